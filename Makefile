@@ -1,0 +1,45 @@
+# The project's entry points. Each target installs what it needs first, so that a
+# fresh Debian machine needs nothing but this checkout.
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: all deps build test test-sanitize run bench samples format clean
+
+all: build
+
+deps:
+	tools/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds and runs every test.
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVUR_SANITIZE=ON -DRAVUR_BENCH=OFF
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Builds the program and starts it on the bundled sample in a prepared working folder.
+run: build
+	tools/prepare-run run
+	cd run && ../$(BUILD)/src/ravur sample.bsa
+
+bench: build
+	$(BUILD)/bench/ravur_bench
+
+# Regenerates the bundled sample measurements.
+samples: build
+	$(BUILD)/tools/ravur_make_samples samples
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD) run

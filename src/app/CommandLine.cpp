@@ -1,0 +1,119 @@
+#include "app/CommandLine.h"
+
+#include <string_view>
+
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/Globals.h"
+#include "record/MeasurementFile.h"
+#include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
+#include "record/TextField.h"
+
+namespace {
+
+constexpr std::string_view kVersion = "1.0";
+
+void Line(std::string& out, std::string_view name, std::string_view value) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += '\n';
+}
+
+int CountFinalTests(const FinalTestTable& t, int column) {
+    int n = 0;
+    for (int i = 0; i < kFinalTestRows; ++i)
+        if (t.finalTestFreq[i][column] > 0.0f)
+            ++n;
+    return n;
+}
+
+std::string Text(std::string_view cp936) { return Cp936ToUtf8(cp936); }
+
+void Usage(std::ostream& out) {
+    out << "Usage: ravur [FILE]\n"
+           "       ravur --info FILE\n"
+           "\n"
+           "Ravur shows EMI receiver measurements: receiver text files (.bsa) and the\n"
+           "receiver's files of 18-byte or 26-byte records.\n"
+           "\n"
+           "  --info FILE   open FILE and print a summary of what it holds\n"
+           "  --help        show this help\n"
+           "  --version     show the version\n";
+}
+
+} // namespace
+
+std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind) {
+    std::string out;
+    Line(out, "file kind", std::to_string(fileKind));
+    Line(out, "scan points", std::to_string(store.scanTrace.Size()));
+    Line(out, "average points", std::to_string(store.avTrace.Size()));
+    auto points = store.scanTrace.Points();
+    Line(out, "first frequency", points.empty() ? std::string() : FormatFixed(points.front().freq, 3));
+    Line(out, "last frequency", points.empty() ? std::string() : FormatFixed(points.back().freq, 3));
+    Line(out, "start frequency", FormatFixed(p.startFreq, 6));
+    Line(out, "stop frequency", FormatFixed(p.stopFreq, 6));
+    Line(out, "frequency step", FormatFixed(p.freqStep, 6));
+    for (int k = 0; k < 4; ++k) {
+        if (!(p.rangeStart[k] > 0 || p.rangeStop[k] > 0 || p.rangeStep[k] > 0))
+            continue;
+        Line(out, "range " + std::to_string(k + 2),
+             FormatFixed(p.rangeStart[k], 6) + " " + FormatFixed(p.rangeStop[k], 6) + " " +
+                 FormatFixed(p.rangeStep[k], 6));
+    }
+    Line(out, "final-test QP rows", std::to_string(CountFinalTests(store.finalTests, 0)));
+    Line(out, "final-test AV rows", std::to_string(CountFinalTests(store.finalTests, 1)));
+    Line(out, "limit name", Text(GetTextField(p.limitName)));
+    Line(out, "limit points", std::to_string(TablePointCount(store.limits.limitFreq)));
+    Line(out, "transducer name", Text(GetTextField(p.transducerName)));
+    const TestHeader& h = store.testHeader;
+    Line(out, "operator", Text(GetTextField(h.operatorName)));
+    Line(out, "testorgan", Text(GetTextField(h.testorgan)));
+    Line(out, "eut", Text(GetTextField(h.eut)));
+    Line(out, "testplace", Text(GetTextField(h.testplace)));
+    Line(out, "testtime", Text(GetTextField(h.testtime)));
+    Line(out, "ttime", Text(GetTextField(h.ttime)));
+    Line(out, "remark", Text(GetTextField(h.remark)));
+    Line(out, "detector", std::to_string(h.detector));
+    return out;
+}
+
+int RunInfo(const std::string& path, MeasurementParams& params, DataStore& store,
+            std::ostream& out, std::ostream& err) {
+    applyDefaults(params, store.testHeader);
+    OpenResult r = OpenMeasurementFile(path, params, store);
+    if (!r.opened) {
+        err << "ravur: cannot open " << path << ": " << r.error << '\n';
+        return 1;
+    }
+    out << MeasurementSummary(params, store, r.fileKind);
+    return 0;
+}
+
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    if (argc < 2)
+        return -1;
+    std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        Usage(out);
+        return 0;
+    }
+    if (first == "--version") {
+        out << "Ravur " << kVersion << '\n';
+        return 0;
+    }
+    if (first == "--info") {
+        if (argc != 3) {
+            err << "ravur: --info takes one file name\n";
+            return 2;
+        }
+        return RunInfo(argv[2], gParams, gStore, out, err);
+    }
+    if (first.size() > 1 && first[0] == '-' && first != "--") {
+        err << "ravur: unknown option " << first << " (see ravur --help)\n";
+        return 2;
+    }
+    return -1;
+}

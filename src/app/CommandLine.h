@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+struct MeasurementParams;
+struct DataStore;
+
+// The command-line side of the program: `--info`, `--help`, `--version`.
+
+// The summary of an opened measurement, one "name: value" line each.
+std::string MeasurementSummary(const MeasurementParams& params, const DataStore& store,
+                               int fileKind);
+
+// Opens `path` into the records as the document does and prints its summary.
+// Returns the process exit status.
+int RunInfo(const std::string& path, MeasurementParams& params, DataStore& store,
+            std::ostream& out, std::ostream& err);
+
+// Handles the command line when it asks for one of the command-line actions and
+// returns the exit status; returns -1 when the program should start normally.
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);

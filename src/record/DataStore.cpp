@@ -1,0 +1,50 @@
+#include "record/DataStore.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+
+void ClearHeaderTexts(TestHeader& header) {
+    ClearTextField(header.operatorName);
+    ClearTextField(header.eut);
+    ClearTextField(header.limitLabel);
+    ClearTextField(header.testorgan);
+    ClearTextField(header.testplace);
+    ClearTextField(header.testtime);
+    ClearTextField(header.transducerLabel);
+}
+
+void resetOnOpen(MeasurementParams& params, DataStore& store) {
+    for (int k = 0; k < 4; ++k) {
+        params.rangeStart[k] = 0.0;
+        params.rangeStop[k] = 0.0;
+        params.rangeStep[k] = 0.0;
+    }
+    ClearHeaderTexts(store.testHeader);
+    store.scanTrace.Clear();
+    store.avTrace.Clear();
+}
+
+void resetForTextFile(MeasurementParams& params, DataStore& store) {
+    store.finalTests = FinalTestTable{};
+    std::fill(std::begin(store.pkqpTransducer.factor), std::end(store.pkqpTransducer.factor), 0.0f);
+    std::fill(std::begin(store.pkqpTransducer.freq), std::end(store.pkqpTransducer.freq), 0.0f);
+    std::fill(std::begin(store.limits.limitLevel), std::end(store.limits.limitLevel), 0.0f);
+    std::fill(std::begin(store.limits.limitFreq), std::end(store.limits.limitFreq), 0.0f);
+    resetOnOpen(params, store);
+}
+
+namespace {
+template <std::size_t N>
+int CountUntilZero(const float (&freq)[N]) {
+    int n = 0;
+    while (n < kTablePoints && freq[n] != 0.0f)
+        ++n;
+    return n;
+}
+} // namespace
+
+int TablePointCount(const float (&freq)[kTablePoints]) { return CountUntilZero(freq); }
+int TablePointCount(const float (&freq)[kTablePoints + 1]) { return CountUntilZero(freq); }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "record/SpectrumTrace.h"
+
+struct MeasurementParams;
+
+inline constexpr int kFinalTestRows = 100;
+inline constexpr int kTablePoints = 100;
+
+// The final-test points: column 0 quasi-peak, column 1 average, each column filled
+// from row 0 by its own counter. A row whose frequency is not above 0 is no point.
+struct FinalTestTable {
+    float finalTestFreq[kFinalTestRows][2];
+    float finalTestLevel[kFinalTestRows][2];
+};
+
+// The descriptive data of the last receiver text file read.
+struct TestHeader {
+    char operatorName[13];
+    char testorgan[13];
+    char eut[13];
+    char testplace[13];
+    char testtime[30];
+    char limitLabel[30];      // never filled
+    char transducerLabel[30]; // never filled
+    char ttime[10];
+    char remark[100];
+    std::int32_t detector;
+};
+
+// The points of the selected limit standard: the quasi-peak line followed by the
+// average line; the list ends at its first 0 frequency.
+struct LimitTable {
+    // One element more than the table holds, always 0: the lookup reads one past the
+    // last point.
+    float limitFreq[kTablePoints + 1];
+    float limitLevel[kTablePoints];
+};
+
+// A transducer table (correction factors in dB by frequency); ends at its first 0.
+struct TransducerTable {
+    float freq[kTablePoints];
+    float factor[kTablePoints];
+};
+
+// Everything the receiver files bring in and every view shows.
+struct DataStore {
+    SpectrumTrace scanTrace; // main detector (peak or quasi-peak)
+    SpectrumTrace avTrace;   // average detector
+    FinalTestTable finalTests{};
+    TestHeader testHeader{};
+    bool textHeaderLoaded = false; // a receiver text file has been read in this run
+    LimitTable limits{};
+    TransducerTable pkqpTransducer{};
+    TransducerTable avTransducer{};
+};
+
+// Empties the first seven texts of a test header: everything but ttime and remark.
+void ClearHeaderTexts(TestHeader& header);
+
+// Run at the start of every open: zeroes scan ranges 2 to 5, empties the first seven
+// header texts and both traces.
+void resetOnOpen(MeasurementParams& params, DataStore& store);
+
+// Run before a receiver text file is read: zeroes the final-test points, the limit
+// table and the PK/QP transducer, then does everything resetOnOpen does.
+void resetForTextFile(MeasurementParams& params, DataStore& store);
+
+// The number of points of a table that ends at its first frequency of 0.
+int TablePointCount(const float (&freq)[kTablePoints]);
+int TablePointCount(const float (&freq)[kTablePoints + 1]);

@@ -1,0 +1,4 @@
+#include "record/Globals.h"
+
+MeasurementParams gParams{};
+DataStore gStore;

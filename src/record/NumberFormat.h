@@ -1,0 +1,35 @@
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+// printf-style number formatting without the C library's locale, appended to a string.
+
+// "%.Nf"
+inline void AppendFixed(std::string& out, double value, int decimals) {
+    char buffer[400];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    out.append(buffer, r.ptr);
+}
+
+// "%g": six significant digits, trailing zeros removed, exponent form only for
+// exponents below -4 or from 6 on.
+inline void AppendGeneral(std::string& out, float value) {
+    char buffer[64];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, r.ptr);
+}
+
+// "%d"
+inline void AppendInt(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+inline std::string FormatFixed(double value, int decimals) {
+    std::string s;
+    AppendFixed(s, value, decimals);
+    return s;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/FileIo.h"
+
+struct MeasurementParams;
+struct DataStore;
+
+// The receiver text file (".bsa"): one "key:value" record a line, in code page 936.
+
+// The whole file as the writer produces it, saved at local time `savedAt`.
+std::string FormatReceiverText(const MeasurementParams& params, const DataStore& store,
+                               const std::tm& savedAt);
+
+// Saves the measurement to `path`. The old file is replaced only when the new one has
+// been written completely; on failure "保存文件失败" is shown and false returned.
+bool writeReceiverText(const std::string& path, const MeasurementParams& params,
+                       const DataStore& store);
+
+// Reads a receiver text file into the store. The caller has run resetOnOpen and
+// resetForTextFile. Returns false, with nothing changed, when the file cannot be opened.
+bool readReceiverText(const std::string& path, MeasurementParams& params, DataStore& store);
+// The same, from an open file (read from its current position) or from bytes in memory.
+void readReceiverText(InputFile& file, MeasurementParams& params, DataStore& store);
+void readReceiverTextBuffer(std::string_view text, MeasurementParams& params, DataStore& store);

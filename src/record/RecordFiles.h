@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct MeasurementParams;
+struct DataStore;
+
+// The measuring receiver's raw result files: fixed-size little-endian records, one a
+// frequency. 18-byte records carry one level, 26-byte records a main and an average
+// level. There is no header; the kind of a file is told by its length alone.
+
+enum FileKind : int {
+    kFileRecords18 = 0,
+    kFileRecords26 = 1,
+    kFileReceiverText = 2,
+};
+
+inline constexpr std::size_t kMaxRecords = 402;
+
+// The kind of a file of `length` bytes: a multiple of 18 (0 included) first, then a
+// multiple of 26, else a receiver text file.
+FileKind FileKindForLength(std::uint64_t length);
+
+// Read the records in `bytes` (the start of the file; records after the 402nd are
+// ignored) into the traces, and set the first scan range from them. The caller has
+// run resetOnOpen. A file without a complete record changes nothing more.
+void readRecordFile18(std::span<const unsigned char> bytes, MeasurementParams& params,
+                      DataStore& store);
+void readRecordFile26(std::span<const unsigned char> bytes, MeasurementParams& params,
+                      DataStore& store);

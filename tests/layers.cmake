@@ -1,0 +1,36 @@
+# Checks the layering of the sources: the model (records, formats, pure logic) includes
+# no Qt header at all; the drawing layer includes no widget header.
+set(violations "")
+
+file(GLOB_RECURSE model_sources
+  ${SOURCE_DIR}/src/record/*.h ${SOURCE_DIR}/src/record/*.cpp
+  ${SOURCE_DIR}/src/corrections/Lookup*.h ${SOURCE_DIR}/src/corrections/Lookup*.cpp
+  ${SOURCE_DIR}/src/corrections/CorrectionTable*.h ${SOURCE_DIR}/src/corrections/CorrectionTable*.cpp
+  ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp)
+foreach(f ${model_sources})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|Qt)")
+  if(lines)
+    list(APPEND violations "${f}: ${lines}")
+  endif()
+endforeach()
+
+file(GLOB platform_sources ${SOURCE_DIR}/src/platform/*.h ${SOURCE_DIR}/src/platform/*.cpp)
+foreach(f ${platform_sources})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QMessageBox)")
+  if(lines)
+    list(APPEND violations "${f}: ${lines}")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/report/*.cpp)
+foreach(f ${draw_sources})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication)")
+  if(lines)
+    list(APPEND violations "${f}: ${lines}")
+  endif()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "layering violated:\n${violations}")
+endif()
+message(STATUS "layers: ok")

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+
+namespace {
+
+struct Filled {
+    MeasurementParams params{};
+    DataStore store;
+    Filled() {
+        params.startFreq = 0.15;
+        params.stopFreq = 30.0;
+        params.freqStep = 0.005;
+        for (int k = 0; k < 4; ++k)
+            params.rangeStart[k] = params.rangeStop[k] = params.rangeStep[k] = 1.0 + k;
+        store.scanTrace.Set(1.0f, 40.0f);
+        store.avTrace.Set(1.0f, 30.0f);
+        store.finalTests.finalTestFreq[0][0] = 1.0f;
+        store.finalTests.finalTestLevel[99][1] = 2.0f;
+        store.limits.limitFreq[0] = 0.15f;
+        store.limits.limitLevel[99] = 60.0f;
+        store.pkqpTransducer.freq[0] = 1.0f;
+        store.pkqpTransducer.factor[99] = 1.0f;
+        store.avTransducer.freq[0] = 1.0f;
+        TestHeader& h = store.testHeader;
+        for (char* field : {h.operatorName, h.testorgan, h.eut, h.testplace, h.testtime,
+                            h.limitLabel, h.transducerLabel, h.ttime, h.remark})
+            field[0] = 'x';
+        h.detector = 3;
+        store.textHeaderLoaded = true;
+    }
+};
+
+TEST(DataStore, ResetOnOpenEmptiesTracesRangesAndTheFirstHeaderTexts) {
+    Filled f;
+    resetOnOpen(f.params, f.store);
+    EXPECT_TRUE(f.store.scanTrace.Empty());
+    EXPECT_TRUE(f.store.avTrace.Empty());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(+f.params.rangeStart[k] + f.params.rangeStop[k] + f.params.rangeStep[k], 0.0);
+    const TestHeader& h = f.store.testHeader;
+    for (const char* field : {h.operatorName, h.testorgan, h.eut, h.testplace, h.testtime,
+                              h.limitLabel, h.transducerLabel})
+        EXPECT_EQ(field[0], 0);
+    // Kept.
+    EXPECT_EQ(h.ttime[0], 'x');
+    EXPECT_EQ(h.remark[0], 'x');
+    EXPECT_EQ(h.detector, 3);
+    EXPECT_TRUE(f.store.textHeaderLoaded);
+    EXPECT_EQ(+f.params.freqStep, 0.005);
+    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 1.0f);
+    EXPECT_EQ(f.store.limits.limitFreq[0], 0.15f);
+    EXPECT_EQ(f.store.pkqpTransducer.freq[0], 1.0f);
+}
+
+TEST(DataStore, ResetForTextFileAlsoEmptiesFinalTestsLimitsAndThePkQpTransducer) {
+    Filled f;
+    resetForTextFile(f.params, f.store);
+    EXPECT_TRUE(f.store.scanTrace.Empty());
+    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 0.0f);
+    EXPECT_EQ(f.store.finalTests.finalTestLevel[99][1], 0.0f);
+    EXPECT_EQ(f.store.limits.limitFreq[0], 0.0f);
+    EXPECT_EQ(f.store.limits.limitLevel[99], 0.0f);
+    EXPECT_EQ(f.store.limits.limitFreq[kTablePoints], 0.0f);
+    EXPECT_EQ(f.store.pkqpTransducer.freq[0], 0.0f);
+    EXPECT_EQ(f.store.pkqpTransducer.factor[99], 0.0f);
+    EXPECT_EQ(+f.params.rangeStep[3], 0.0);
+    // Kept.
+    EXPECT_EQ(f.store.avTransducer.freq[0], 1.0f);
+    EXPECT_EQ(f.store.testHeader.remark[0], 'x');
+    EXPECT_EQ(+f.params.startFreq, 0.15);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string Bytes(const MeasurementParams& p) {
+    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+}
+
+// A record in which every byte is set, so that a default shows where it is stored.
+MeasurementParams Filled() {
+    MeasurementParams p;
+    std::memset(&p, 0x5A, sizeof p);
+    return p;
+}
+
+// The start-up order of the settings.
+void StartUp(MeasurementParams& p, TestHeader& h, const std::string& folder) {
+    applyDefaults(p, h);
+    loadParamFile(p, folder);
+    applyDefaults(p, h);
+}
+
+TEST(ApplyDefaults, SetsTheDefaultsAndLeavesTheRest) {
+    MeasurementParams p = Filled();
+    TestHeader h;
+    std::memset(&h, 'x', sizeof h);
+    applyDefaults(p, h);
+
+    EXPECT_EQ(+p.detectorMode, 2);
+    EXPECT_EQ(+p.logFreqAxis, 1);
+    EXPECT_EQ(+p.measureTimeMs, 30);
+    EXPECT_EQ(+p.levelUnit, 0);
+    EXPECT_EQ(+p.storedInt36, 6);
+    EXPECT_EQ(+p.storedDouble422, 40.1);
+    EXPECT_EQ(+p.storedDouble438, -20.0);
+    EXPECT_EQ(+p.startFreq, 0.15);
+    EXPECT_EQ(+p.stopFreq, 30.0);
+    EXPECT_EQ(+p.freqStep, 0.0);
+    EXPECT_EQ(+p.levelTop, 100.0);
+    EXPECT_EQ(+p.levelBottom, 0.0);
+    EXPECT_EQ(+p.storedTable553[3][9], 0.0);
+    EXPECT_EQ(+p.transducerName[0], 0);
+    EXPECT_EQ(+p.remark[0], 0);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(+p.rangeStart[k] + p.rangeStop[k] + p.rangeStep[k], 0.0);
+
+    // Not set: the survivors of a start-up keep their bytes.
+    MeasurementParams f = Filled();
+    EXPECT_EQ(std::memcmp(p.limitName, f.limitName, 13), 0);
+    EXPECT_EQ(std::memcmp(p.avTransducerName, f.avTransducerName, 13), 0);
+    EXPECT_EQ(std::memcmp(p.operatorName, f.operatorName, 4 * 13), 0);
+    EXPECT_EQ(std::memcmp(p.storedBytes873, f.storedBytes873, 8), 0);
+    EXPECT_EQ(std::memcmp(&p.rangeStart[2], &f.rangeStart[2], 16), 0);
+    EXPECT_EQ(std::memcmp(&p.rangeStep[2], &f.rangeStep[2], 16), 0);
+
+    // The header: seven texts emptied, ttime and remark kept, detector quasi-peak.
+    EXPECT_EQ(h.operatorName[0], 0);
+    EXPECT_EQ(h.limitLabel[0], 0);
+    EXPECT_EQ(h.transducerLabel[0], 0);
+    EXPECT_EQ(h.testtime[0], 0);
+    EXPECT_EQ(h.ttime[0], 'x');
+    EXPECT_EQ(h.remark[0], 'x');
+    EXPECT_EQ(h.detector, 1);
+}
+
+TEST(ParamFile, FirstStartCreatesTheDefaultRecord) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    MeasurementParams p{};
+    TestHeader h{};
+    StartUp(p, h, folder);
+
+    std::string file = ReadFileBytes(folder + "/sysdata/param.bin");
+    ASSERT_EQ(file.size(), 977u);
+    MeasurementParams expected{};
+    TestHeader eh{};
+    applyDefaults(expected, eh);
+    EXPECT_EQ(file, Bytes(expected));
+    EXPECT_EQ(GetTextField(p.limitName), "");
+}
+
+TEST(ParamFile, DefaultedFieldsDoNotSurviveARestartButTheOthersDo) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    MeasurementParams saved{};
+    TestHeader h{};
+    applyDefaults(saved, h);
+    saved.logFreqAxis = 0;
+    saved.levelTop = 80.0;
+    saved.detectorMode = 1;
+    saved.levelUnit = 2;
+    SetTextField(saved.limitName, "ClassB");
+    SetTextField(saved.transducerName, "LISN");
+    SetTextField(saved.avTransducerName, "AVLISN");
+    SetTextField(saved.operatorName, "Li");
+    SetTextField(saved.testorgan, "Lab");
+    SetTextField(saved.eut, "Monitor");
+    SetTextField(saved.testplace, "Room1");
+    saved.rangeStart[1] = 30.0; // range 3
+    saved.rangeStart[3] = 200.0; // range 5
+    saveParamFile(saved, folder);
+
+    MeasurementParams p{};
+    StartUp(p, h, folder);
+    EXPECT_EQ(+p.logFreqAxis, 1);
+    EXPECT_EQ(+p.levelTop, 100.0);
+    EXPECT_EQ(+p.detectorMode, 2);
+    EXPECT_EQ(+p.levelUnit, 0);
+    EXPECT_EQ(GetTextField(p.transducerName), "");
+    EXPECT_EQ(+p.rangeStart[1], 0.0);
+    EXPECT_EQ(GetTextField(p.limitName), "ClassB");
+    EXPECT_EQ(GetTextField(p.avTransducerName), "AVLISN");
+    EXPECT_EQ(GetTextField(p.operatorName), "Li");
+    EXPECT_EQ(GetTextField(p.testorgan), "Lab");
+    EXPECT_EQ(GetTextField(p.eut), "Monitor");
+    EXPECT_EQ(GetTextField(p.testplace), "Room1");
+    EXPECT_EQ(+p.rangeStart[3], 200.0);
+}
+
+TEST(ParamFile, AShortFileReplacesTheFirstBytesAndIsWrittenBackAtOnce) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    std::string path = folder + "/sysdata/param.bin";
+    // 120 bytes: up to and into limitName ("Std" at offset 102).
+    std::string shortFile(120, '\0');
+    shortFile[4] = 1; // detectorMode 1
+    std::memcpy(&shortFile[102], "Std", 3);
+    WriteFileBytes(path, shortFile);
+
+    MeasurementParams p{};
+    TestHeader h{};
+    applyDefaults(p, h);
+    loadParamFile(p, folder);
+    EXPECT_EQ(+p.detectorMode, 1);
+    EXPECT_EQ(GetTextField(p.limitName), "Std");
+    EXPECT_EQ(+p.stopFreq, 30.0); // beyond the file: the default stays
+
+    std::string rewritten = ReadFileBytes(path);
+    ASSERT_EQ(rewritten.size(), 977u);
+    EXPECT_EQ(rewritten, Bytes(p));
+}
+
+TEST(ParamFile, ALongerFileIsReadForTheRecordAndNotRewrittenAtStart) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    std::string path = folder + "/sysdata/param.bin";
+    MeasurementParams original{};
+    TestHeader h{};
+    applyDefaults(original, h);
+    SetTextField(original.eut, "TV");
+    std::string longer = Bytes(original) + "trailing bytes";
+    WriteFileBytes(path, longer);
+
+    MeasurementParams p{};
+    StartUp(p, h, folder);
+    EXPECT_EQ(GetTextField(p.eut), "TV");
+    EXPECT_EQ(ReadFileBytes(path), longer);
+
+    saveParamFile(p, folder);
+    EXPECT_EQ(ReadFileBytes(path).size(), 977u);
+}
+
+TEST(ParamFile, TakesAnyBytesAndReadsTextsWithoutTerminatorWithinTheirWidth) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    std::string bytes(977, 'A'); // no text field has a terminating zero
+    WriteFileBytes(folder + "/sysdata/param.bin", bytes);
+    MeasurementParams p{};
+    TestHeader h{};
+    StartUp(p, h, folder);
+    EXPECT_EQ(GetTextField(p.limitName), std::string(13, 'A'));
+    EXPECT_EQ(GetTextField(p.remark), ""); // defaulted
+}
+
+TEST(ParamFile, NoSysdataFolderIsSilent) {
+    TempDir dir;
+    MessageRecorder messages;
+    MeasurementParams p{};
+    TestHeader h{};
+    StartUp(p, h, dir.path());
+    saveParamFile(p, dir.path());
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(+p.stopFreq, 30.0);
+    EXPECT_FALSE(FileExists(dir.path() + "/sysdata"));
+}
+
+TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    MeasurementParams p{};
+    TestHeader h{};
+    applyDefaults(p, h);
+    SetTextField(p.eut, "Old");
+    saveParamFile(p, folder);
+    std::string before = ReadFileBytes(folder + "/sysdata/param.bin");
+
+    MessageRecorder messages;
+    SetTextField(p.eut, "New");
+    {
+        FileSizeLimit fullDisk(100);
+        saveParamFile(p, folder);
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), before);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/ReceiverText.h"
+#include "record/TextField.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kExampleFile =
+    "operator:Li\r\n"
+    "testorgan:Lab\r\n"
+    "eut:Monitor\r\n"
+    "testplace:Room1\r\n"
+    "testtime:2006/5/17/14:5\r\n"
+    "detector:2\r\n"
+    "ttime:30\r\n"
+    "remark:none\r\n"
+    "startfreq:0.150 endfreq:30.000 freqstep:0.005\r\n"
+    "scandata:\r\n"
+    "freq:0.15 lev:45.2\r\n"
+    "freq:0.155 lev:44.8\r\n"
+    "avfreq:0.15 avlev:30.1\r\n"
+    "avfreq:0.155 avlev:29.7\r\n"
+    "tabletestdata:\r\n"
+    "tablefreq:0.150 tablelev:45.200\r\n"
+    "tablefreqav:0.150 tablelevav:30.100\r\n"
+    "limitfilename:ClassB\r\n"
+    "limitfreq:0.150 limitlev:66.000\r\n"
+    "limitfreq:30.000 limitlev:60.000\r\n"
+    "tdrfilename:LISN\r\n"
+    "tdrfreq:0.150 tdrlev:0.500\r\n";
+
+std::tm ExampleTime() {
+    std::tm t{};
+    t.tm_year = 2006 - 1900;
+    t.tm_mon = 4;
+    t.tm_mday = 17;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    return t;
+}
+
+struct Records {
+    MeasurementParams params{};
+    DataStore store;
+    Records() { applyDefaults(params, store.testHeader); }
+    // Opening a receiver text file: both resets, then the reader.
+    void Read(std::string_view text) {
+        resetForTextFile(params, store);
+        readReceiverTextBuffer(text, params, store);
+    }
+};
+
+Records ExampleRecords() {
+    Records r;
+    MeasurementParams& p = r.params;
+    SetTextField(p.operatorName, "Li");
+    SetTextField(p.testorgan, "Lab");
+    SetTextField(p.eut, "Monitor");
+    SetTextField(p.testplace, "Room1");
+    SetTextField(p.remark, "none");
+    SetTextField(p.limitName, "ClassB");
+    SetTextField(p.transducerName, "LISN");
+    p.freqStep = 0.005;
+    DataStore& s = r.store;
+    s.scanTrace.Set(0.155f, 44.8f); // written in ascending order whatever the order here
+    s.scanTrace.Set(0.15f, 45.2f);
+    s.avTrace.Set(0.15f, 30.1f);
+    s.avTrace.Set(0.155f, 29.7f);
+    s.finalTests.finalTestFreq[0][0] = 0.15f;
+    s.finalTests.finalTestLevel[0][0] = 45.2f;
+    s.finalTests.finalTestFreq[0][1] = 0.15f;
+    s.finalTests.finalTestLevel[0][1] = 30.1f;
+    s.limits.limitFreq[0] = 0.15f;
+    s.limits.limitLevel[0] = 66.0f;
+    s.limits.limitFreq[1] = 30.0f;
+    s.limits.limitLevel[1] = 60.0f;
+    s.pkqpTransducer.freq[0] = 0.15f;
+    s.pkqpTransducer.factor[0] = 0.5f;
+    return r;
+}
+
+TEST(ReceiverTextWriter, WritesTheExampleFileExactly) {
+    Records r = ExampleRecords();
+    EXPECT_EQ(FormatReceiverText(r.params, r.store, ExampleTime()), kExampleFile);
+}
+
+TEST(ReceiverTextWriter, LeavesOutWhatIsNotThere) {
+    Records r = ExampleRecords();
+    MeasurementParams& p = r.params;
+    p.freqStep = 0.0;              // range 1 without step: no line
+    p.rangeStart[0] = 30.0;        // range 2 incomplete: no line
+    p.rangeStop[0] = 300.0;
+    p.rangeStart[2] = 300.0;       // range 4 complete: written, range 3 skipped
+    p.rangeStop[2] = 1000.0;
+    p.rangeStep[2] = 0.05;
+    FinalTestTable& ft = r.store.finalTests;
+    ft.finalTestFreq[0][0] = 0.0f; // no QP points: no marker line either
+    ft.finalTestFreq[1][1] = -1.0f; // negative: skipped without stopping
+    ft.finalTestFreq[2][1] = 2.0f;
+    ft.finalTestLevel[2][1] = 20.0f;
+    ft.finalTestFreq[4][1] = 9.0f; // after the first 0: not written
+    r.store.limits.limitLevel[1] = 0.0f; // the limit list ends before this point
+    r.store.limits.limitFreq[2] = 40.0f;
+    r.store.limits.limitLevel[2] = 50.0f;
+    std::string text = FormatReceiverText(p, r.store, ExampleTime());
+
+    EXPECT_NE(text.find("remark:none\r\nstartfreq:300.000 endfreq:1000.000 freqstep:0.050\r\nscandata:"),
+              std::string::npos);
+    EXPECT_EQ(text.find("tabletestdata:"), std::string::npos);
+    EXPECT_EQ(text.find("tablefreq:"), std::string::npos);
+    EXPECT_NE(text.find("avlev:29.7\r\ntablefreqav:0.150 tablelevav:30.100\r\n"
+                        "tablefreqav:2.000 tablelevav:20.000\r\nlimitfilename:ClassB\r\n"
+                        "limitfreq:0.150 limitlev:66.000\r\ntdrfilename:"),
+              std::string::npos);
+}
+
+TEST(ReceiverTextWriter, WritesTraceValuesInGeneralNotation) {
+    Records r;
+    for (float f : {0.15f, 30.0f, 123456.0f, 1234567.0f, 0.00001f})
+        r.store.scanTrace.Set(f, -f);
+    std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+    EXPECT_NE(text.find("freq:1e-05 lev:-1e-05\r\nfreq:0.15 lev:-0.15\r\nfreq:30 lev:-30\r\n"
+                        "freq:123456 lev:-123456\r\nfreq:1.23457e+06 lev:-1.23457e+06\r\n"),
+              std::string::npos);
+}
+
+TEST(ReceiverTextReader, ReadsTheExampleFile) {
+    Records r;
+    r.Read(kExampleFile);
+    const TestHeader& h = r.store.testHeader;
+    EXPECT_TRUE(r.store.textHeaderLoaded);
+    EXPECT_EQ(GetTextField(h.operatorName), "Li");
+    EXPECT_EQ(GetTextField(h.testorgan), "Lab");
+    EXPECT_EQ(GetTextField(h.eut), "Monitor");
+    EXPECT_EQ(GetTextField(h.testplace), "Room1");
+    EXPECT_EQ(GetTextField(h.testtime), "2006/5/17/14:5");
+    EXPECT_EQ(h.detector, 2);
+    EXPECT_EQ(GetTextField(h.ttime), "30");
+    EXPECT_EQ(GetTextField(h.remark), "none");
+    EXPECT_EQ(+r.params.startFreq, double(0.15f));
+    EXPECT_EQ(+r.params.stopFreq, 30.0);
+    EXPECT_EQ(+r.params.freqStep, double(0.005f));
+    ASSERT_EQ(r.store.scanTrace.Size(), 2u);
+    EXPECT_EQ(r.store.scanTrace.Find(0.155f), 44.8f);
+    EXPECT_EQ(r.store.avTrace.Find(0.15f), 30.1f);
+    EXPECT_EQ(r.store.finalTests.finalTestFreq[0][0], 0.15f);
+    EXPECT_EQ(r.store.finalTests.finalTestLevel[0][1], 30.1f);
+    EXPECT_EQ(r.store.finalTests.finalTestFreq[1][0], 0.0f);
+    EXPECT_EQ(GetTextField(r.params.limitName), "ClassB");
+    EXPECT_EQ(r.store.limits.limitFreq[1], 30.0f);
+    EXPECT_EQ(r.store.limits.limitLevel[1], 60.0f);
+    EXPECT_EQ(GetTextField(r.params.transducerName), "LISN");
+    EXPECT_EQ(r.store.pkqpTransducer.freq[0], 0.0f); // transducer points are never read
+}
+
+TEST(ReceiverTextReader, SavingAFileJustReadKeepsItsDataButNotItsHeader) {
+    Records r;
+    SetTextField(r.params.operatorName, "Wang"); // the current settings
+    r.Read(kExampleFile);
+    std::tm later = ExampleTime();
+    later.tm_year = 2026 - 1900;
+    std::string saved = FormatReceiverText(r.params, r.store, later);
+
+    // The header comes from the settings and the time of saving; the transducer
+    // points are gone, since the reader never takes them.
+    std::string expected = kExampleFile;
+    expected.replace(0, expected.find("detector:"),
+                     "operator:Wang\r\ntestorgan:\r\neut:\r\ntestplace:\r\n"
+                     "testtime:2026/5/17/14:5\r\n");
+    expected.replace(expected.find("remark:none"), 11, "remark:");
+    expected.erase(expected.find("tdrfreq:"));
+    EXPECT_EQ(saved, expected);
+}
+
+TEST(ReceiverTextReader, TextValuesAreOneWordCutToTheirField) {
+    Records r;
+    // A 30-byte code page 936 remark fits; a 110-byte one is cut to 99 bytes without
+    // splitting a character; a 14-character operator to 12.
+    std::string cn = *Utf8ToCp936("测");
+    std::string longRemark;
+    for (int i = 0; i < 55; ++i)
+        longRemark += cn;
+    r.Read("operator:Li Ming\nremark:" + longRemark + "\neut:ABCDEFGHIJKLMN\ntestplace:\n"
+           "ttime:1234567890123\ntesttime:" + std::string(40, '9') + "\n");
+    const TestHeader& h = r.store.testHeader;
+    EXPECT_EQ(GetTextField(h.operatorName), "Li");
+    EXPECT_EQ(GetTextField(h.remark), longRemark.substr(0, 98));
+    EXPECT_EQ(GetTextField(h.eut), "ABCDEFGHIJKL");
+    EXPECT_EQ(GetTextField(h.testplace), "");
+    EXPECT_EQ(GetTextField(h.ttime), "123456789");
+    EXPECT_EQ(GetTextField(h.testtime), std::string(29, '9'));
+    EXPECT_EQ(h.detector, 1); // untouched
+}
+
+TEST(ReceiverTextReader, ALongRemarkLineDoesNotEndTheReading) {
+    Records r = ExampleRecords();
+    SetTextField(r.params.remark, std::string(150, 'r'));
+    std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+    Records back;
+    back.Read(text);
+    EXPECT_EQ(GetTextField(back.store.testHeader.remark), std::string(99, 'r'));
+    EXPECT_EQ(back.store.scanTrace.Size(), 2u);
+    EXPECT_EQ(back.store.avTrace.Size(), 2u);
+    EXPECT_EQ(back.store.finalTests.finalTestFreq[0][1], 0.15f);
+    EXPECT_EQ(back.store.limits.limitFreq[1], 30.0f);
+}
+
+TEST(ReceiverTextReader, NumbersFollowTheirRules) {
+    Records r;
+    r.Read("freq:1 lev:10\n"
+           "freq:1 lev:11\n"      // a repeated frequency takes the later level
+           "freq:2 lev:\n"        // incomplete lines set no point
+           "freq:abc lev:3\n"
+           "avfreq:3 avlev:30\n"
+           "avfreq:4\n"
+           " freq:5 lev:5\n"      // a key must stand at the very start
+           "Freq:6 lev:6\n"
+           "tablefreq:7 tablelev:70\n"
+           "tablefreq:x tablelev:1\n"
+           "tablefreq:8 tablelev:80\n"
+           "limitfreq:0.15 limitlev:\n" // the point counts, with 0 for what is missing
+           "limitfreq:30 limitlev:60\n"
+           "limitfreq:\n"
+           "detector:\n"
+           "startfreq:0.15 endfreq:30 freqstep:0.005\n"
+           "startfreq:30 endfreq:x freqstep:0.05\n"); // keeps the earlier line's values
+    const DataStore& s = r.store;
+    ASSERT_EQ(s.scanTrace.Size(), 1u);
+    EXPECT_EQ(s.scanTrace.Find(1.0f), 11.0f);
+    ASSERT_EQ(s.avTrace.Size(), 1u);
+    EXPECT_EQ(s.finalTests.finalTestFreq[0][0], 7.0f);
+    EXPECT_EQ(s.finalTests.finalTestFreq[1][0], 8.0f);
+    EXPECT_EQ(s.limits.limitFreq[0], 0.15f);
+    EXPECT_EQ(s.limits.limitLevel[0], 0.0f);
+    EXPECT_EQ(s.limits.limitFreq[1], 30.0f);
+    EXPECT_EQ(s.limits.limitFreq[2], 0.0f);
+    EXPECT_EQ(s.limits.limitLevel[2], 0.0f);
+    EXPECT_EQ(s.testHeader.detector, 1);
+    EXPECT_EQ(+r.params.rangeStart[0], 30.0);
+    EXPECT_EQ(+r.params.rangeStop[0], 30.0);
+    EXPECT_EQ(+r.params.rangeStep[0], double(0.005f));
+}
+
+TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {
+    Records r;
+    std::string text;
+    for (int i = 1; i <= 7; ++i)
+        text += "startfreq:" + std::to_string(i) + " endfreq:" + std::to_string(i + 1) + " freqstep:0.1\n";
+    for (int i = 1; i <= 120; ++i) {
+        text += "tablefreq:" + std::to_string(i) + " tablelev:1\n";
+        text += "tablefreqav:" + std::to_string(i) + " tablelevav:2\n";
+        text += "limitfreq:" + std::to_string(i) + " limitlev:3\n";
+    }
+    text += "eut:Last\nfreq:9 lev:9\n";
+    r.Read(text);
+    EXPECT_EQ(+r.params.startFreq, 1.0);
+    EXPECT_EQ(+r.params.rangeStart[3], 5.0);
+    EXPECT_EQ(r.store.finalTests.finalTestFreq[99][0], 100.0f);
+    EXPECT_EQ(r.store.finalTests.finalTestFreq[99][1], 100.0f);
+    EXPECT_EQ(r.store.limits.limitFreq[99], 100.0f);
+    EXPECT_EQ(r.store.limits.limitFreq[kTablePoints], 0.0f); // the terminating element stays 0
+    EXPECT_EQ(GetTextField(r.store.testHeader.eut), "Last");
+    EXPECT_EQ(r.store.scanTrace.Size(), 1u);
+}
+
+TEST(ReceiverTextReader, AFileWithoutRemarkKeepsTheEarlierOne) {
+    Records r;
+    r.Read("remark:first\ndetector:3\n");
+    r.Read("avfreq:1 avlev:1\n");
+    EXPECT_EQ(GetTextField(r.store.testHeader.remark), "first");
+    EXPECT_EQ(r.store.testHeader.detector, 3);
+    EXPECT_TRUE(r.store.scanTrace.Empty());
+    EXPECT_EQ(r.store.avTrace.Size(), 1u);
+}
+
+TEST(ReceiverTextFiles, WriteAndReadThroughTheFileSystem) {
+    TempDir dir;
+    Records r = ExampleRecords();
+    MessageRecorder messages;
+    ASSERT_TRUE(writeReceiverText(dir.File("m.bsa"), r.params, r.store));
+    Records back;
+    resetForTextFile(back.params, back.store);
+    ASSERT_TRUE(readReceiverText(dir.File("m.bsa"), back.params, back.store));
+    EXPECT_EQ(back.store.scanTrace.Size(), 2u);
+    EXPECT_TRUE(messages.texts.empty());
+
+    Records untouched;
+    EXPECT_FALSE(readReceiverText(dir.File("missing.bsa"), untouched.params, untouched.store));
+    EXPECT_FALSE(untouched.store.textHeaderLoaded);
+}
+
+TEST(ReceiverTextFiles, AFailedSaveSaysSoAndKeepsTheOldFile) {
+    TempDir dir;
+    Records r = ExampleRecords();
+    MessageRecorder messages;
+    EXPECT_FALSE(writeReceiverText(dir.File("no-folder/m.bsa"), r.params, r.store));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+
+    WriteFileBytes(dir.File("m.bsa"), "good old file");
+    for (int i = 0; i < 20000; ++i)
+        r.store.scanTrace.Set(1.0f + i * 0.001f, 40.0f);
+    {
+        FileSizeLimit fullDisk(4096);
+        EXPECT_FALSE(writeReceiverText(dir.File("m.bsa"), r.params, r.store));
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("m.bsa")), "good old file");
+    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});
+}
+
+} // namespace

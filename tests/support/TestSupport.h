@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Messages.h"
+
+// A fresh temporary folder, removed with everything in it at the end of the test.
+class TempDir final {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+    // Makes the `sysdata` folder and returns the folder itself (a working folder).
+    std::string MakeWorkingFolder() const;
+
+private:
+    std::string path_;
+};
+
+// Collects the messages shown while it lives instead of showing them.
+class MessageRecorder final : public MessageSink {
+public:
+    MessageRecorder();
+    ~MessageRecorder() override;
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void ShowMessage(std::string_view text, std::string_view caption) override;
+    std::vector<std::string> texts;
+
+private:
+    MessageSink* previous_;
+};
+
+// Limits the size of files this process may write, for as long as it lives: writes
+// beyond it fail as on a full disk.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long oldSoft_;
+    void (*oldHandler_)(int);
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+bool FileExists(const std::string& path);
+std::vector<std::string> FilesIn(const std::string& folder);
+std::string SamplePath(std::string_view name);
