@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include "app/SettingsStartUp.h"
+#include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
+#include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/Globals.h"
 #include "record/MeasurementFile.h"
@@ -77,12 +80,25 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     Line(out, "ttime", Text(GetTextField(h.ttime)));
     Line(out, "remark", Text(GetTextField(h.remark)));
     Line(out, "detector", std::to_string(h.detector));
+    // The final-test rows as the results bar lists them.
+    for (int column = 0; column < 2; ++column) {
+        for (const FinalTestRow& row : FinalTestRows(store, column)) {
+            out += column == 0 ? "QP" : "AV";
+            for (const std::string& cell : row.cells) {
+                out += ' ';
+                out += cell;
+            }
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            out += '\n';
+        }
+    }
     return out;
 }
 
-int RunInfo(const std::string& path, MeasurementParams& params, DataStore& store,
-            std::ostream& out, std::ostream& err) {
-    applyDefaults(params, store.testHeader);
+int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
+            DataStore& store, std::ostream& out, std::ostream& err) {
+    RunSettingsStartUp(params, store, workingFolder);
     OpenResult r = OpenMeasurementFile(path, params, store);
     if (!r.opened) {
         err << "ravur: cannot open " << path << ": " << r.error << '\n';
@@ -109,7 +125,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             err << "ravur: --info takes one file name\n";
             return 2;
         }
-        return RunInfo(argv[2], gParams, gStore, out, err);
+        return RunInfo(argv[2], CurrentDirectory(), gParams, gStore, out, err);
     }
     if (first.size() > 1 && first[0] == '-' && first != "--") {
         err << "ravur: unknown option " << first << " (see ravur --help)\n";

@@ -12,10 +12,11 @@ struct DataStore;
 std::string MeasurementSummary(const MeasurementParams& params, const DataStore& store,
                                int fileKind);
 
-// Opens `path` into the records as the document does and prints its summary.
+// Runs the settings start-up of `workingFolder`, opens `path` into the records as
+// the document does and prints its summary and its final-test rows.
 // Returns the process exit status.
-int RunInfo(const std::string& path, MeasurementParams& params, DataStore& store,
-            std::ostream& out, std::ostream& err);
+int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
+            DataStore& store, std::ostream& out, std::ostream& err);
 
 // Handles the command line when it asks for one of the command-line actions and
 // returns the exit status; returns -1 when the program should start normally.

@@ -74,6 +74,16 @@ std::string Cp936ToUtf8(std::string_view cp936) {
     return out;
 }
 
+std::optional<std::string> Cp936ToUtf8Strict(std::string_view cp936) {
+    if (IsAscii(cp936))
+        return std::string(cp936);
+    std::string out;
+    Converter conv("UTF-8", "CP936");
+    if (!conv.valid() || !conv.Convert(cp936, out, [](std::string&) { return false; }))
+        return std::nullopt;
+    return out;
+}
+
 std::optional<std::string> Utf8ToCp936(std::string_view utf8) {
     if (IsAscii(utf8))
         return std::string(utf8);

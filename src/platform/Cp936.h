@@ -13,6 +13,10 @@
 // 936 becomes U+FFFD, so a damaged field still shows what can be shown.
 std::string Cp936ToUtf8(std::string_view cp936);
 
+// Converts code page 936 bytes to UTF-8; no value when the bytes are not valid code
+// page 936 (for names that must map to exactly one file name).
+std::optional<std::string> Cp936ToUtf8Strict(std::string_view cp936);
+
 // Converts UTF-8 to code page 936; no value when some character has no code page 936
 // form or the input is not valid UTF-8.
 std::optional<std::string> Utf8ToCp936(std::string_view utf8);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <string>
 
 namespace {
 
@@ -201,20 +202,27 @@ bool TextScan::Float(float& out) {
     }
     if (!plainForm)
         return false;
-    // Hexadecimal forms and values beyond the float range (which scanf reads as
-    // infinity or zero): let the C library decide, on a bounded copy.
-    char buffer[128];
+    // Hexadecimal forms, long digit strings and values beyond the float range (which
+    // scanf reads as infinity or zero): let the C library decide, on a terminated copy.
     std::size_t n = 0;
-    while (start + n < end_ && n + 1 < sizeof buffer && start[n] != 0 && !IsScanSpace(start[n]))
+    while (start + n < end_ && start[n] != 0 && !IsScanSpace(start[n]))
         ++n;
-    std::memcpy(buffer, start, n);
-    buffer[n] = 0;
+    char small[128];
+    std::string large;
+    char* copy = small;
+    if (n >= sizeof small) {
+        large.assign(start, n);
+        copy = large.data();
+    } else {
+        std::memcpy(small, start, n);
+        small[n] = 0;
+    }
     char* stop = nullptr;
-    float value = StrtofC(buffer, &stop);
-    if (stop == buffer)
+    float value = StrtofC(copy, &stop);
+    if (stop == copy)
         return false;
     out = value;
-    p_ = start + (stop - buffer);
+    p_ = start + (stop - copy);
     return true;
 }
 

@@ -1,0 +1,216 @@
+#include "corrections/CorrectionTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/Cp936.h"
+#include "platform/FileIo.h"
+#include "platform/Messages.h"
+#include "platform/WorkingDirectory.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
+#include "record/TextField.h"
+#include "record/TextScan.h"
+
+namespace {
+
+constexpr std::string_view kAppTitle = "Ravur";
+constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
+constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
+constexpr std::size_t kMaxNameBytes = 12;
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The file name (UTF-8, without extension) of a table name, if it is a safe one.
+std::optional<std::string> SafeFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    std::optional<std::string> utf8 = Cp936ToUtf8Strict(name);
+    if (!utf8)
+        return std::nullopt;
+    for (unsigned char c : *utf8)
+        if (c == '/' || c == '\\' || IsControl(c))
+            return std::nullopt;
+    return utf8;
+}
+
+bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char a = s[s.size() - suffix.size() + i], b = suffix[i];
+        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+            return false;
+    }
+    return true;
+}
+
+void RemoveAll(std::string& s, std::string_view what) {
+    for (std::size_t at; (at = s.find(what)) != std::string::npos;)
+        s.erase(at, what.size());
+}
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Fills a frequency/value table with the first points of a file.
+template <std::size_t N>
+void FillTable(const std::vector<CorrectionPoint>& points, float (&freq)[N], float* values) {
+    std::size_t n = std::min<std::size_t>(points.size(), kTablePoints);
+    for (std::size_t i = 0; i < n; ++i) {
+        freq[i] = points[i].freq;
+        values[i] = points[i].level;
+    }
+}
+
+std::optional<std::vector<CorrectionPoint>> ReadTableOf(const std::string& folder, TableKind kind,
+                                                        std::string_view name) {
+    std::optional<std::string> path = TablePath(folder, kind, name);
+    if (!path)
+        return std::nullopt;
+    return ReadCorrectionTable(*path);
+}
+
+} // namespace
+
+std::string_view TableExtension(TableKind kind) {
+    switch (kind) {
+    case kPkQpTransducer:
+        return ".tdr";
+    case kAvTransducer:
+        return ".atd";
+    case kLimitStandard:
+    default:
+        return ".lmt";
+    }
+}
+
+std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
+                                     std::string_view name) {
+    std::optional<std::string> file = SafeFileName(name);
+    if (!file)
+        return std::nullopt;
+    *file += TableExtension(kind);
+    return SysdataPath(folder, *file);
+}
+
+std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text) {
+    std::vector<CorrectionPoint> points;
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.substr(0, 3) != "id=")
+            return;
+        CorrectionPoint pt;
+        pt.id = static_cast<int>(points.size());
+        TextScan scan(line.substr(3));
+        std::int32_t id;
+        if (scan.Int(id)) {
+            pt.id = id;
+            if (scan.Literal(" freq=") && scan.Float(pt.freq) && scan.Literal(" level="))
+                scan.Float(pt.level);
+        }
+        points.push_back(pt);
+    });
+    return points;
+}
+
+std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path) {
+    InputFile file;
+    if (!file.Open(path))
+        return std::nullopt;
+    std::string text;
+    text.resize(file.Length());
+    text.resize(file.ReadAt(0, text.data(), text.size()));
+    return ReadCorrectionTableBuffer(text);
+}
+
+bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,
+                          const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::optional<std::string> path = TablePath(folder, kind, name);
+    if (!path)
+        return false;
+    std::string text = "limitfilename=";
+    text += name;
+    text += "\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        text += "id=";
+        AppendInt(text, static_cast<std::int64_t>(i));
+        text += " freq=";
+        text += rows[i].first;
+        text += " level=";
+        text += rows[i].second;
+        text += "\r\n";
+    }
+    return WriteFileSafely(*path, text);
+}
+
+std::vector<std::string> ListCorrectionTables(const std::string& folder, TableKind kind) {
+    std::vector<std::string> names;
+    std::string dirPath = SysdataPath(folder, "");
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir)
+        return names;
+    const std::string_view ext = TableExtension(kind);
+    const std::string upper = Upper(ext);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string fileName = entry->d_name;
+        if (!EndsWithIgnoringCase(fileName, ext))
+            continue;
+        struct stat st {};
+        if (::stat((dirPath + fileName).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        RemoveAll(fileName, ext);
+        RemoveAll(fileName, upper);
+        std::optional<std::string> cp936 = Utf8ToCp936(fileName);
+        if (!cp936 || cp936->size() > kMaxNameBytes || !SafeFileName(*cp936))
+            continue;
+        names.push_back(std::move(*cp936));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool DeleteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name) {
+    std::optional<std::string> path = TablePath(folder, kind, name);
+    return path && std::remove(path->c_str()) == 0;
+}
+
+void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::string& folder) {
+    std::string_view name = GetTextField(params.limitName);
+    if (name.empty())
+        return;
+    std::optional<std::vector<CorrectionPoint>> points = ReadTableOf(folder, kLimitStandard, name);
+    if (!points) {
+        ShowMessage(kLimitLoadFailed, kAppTitle);
+        ClearTextField(params.limitName);
+        return;
+    }
+    FillTable(*points, store.limits.limitFreq, store.limits.limitLevel);
+}
+
+void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
+                    const std::string& folder) {
+    bool pkqp = kind == kPkQpTransducer;
+    std::string_view name = pkqp ? GetTextField(params.transducerName)
+                                 : GetTextField(params.avTransducerName);
+    if (name.empty())
+        return;
+    std::optional<std::vector<CorrectionPoint>> points =
+        ReadTableOf(folder, pkqp ? kPkQpTransducer : kAvTransducer, name);
+    if (!points) {
+        ShowMessage(kTransducerLoadFailed, kAppTitle);
+        if (pkqp)
+            ClearTextField(params.transducerName);
+        return;
+    }
+    TransducerTable& table = pkqp ? store.pkqpTransducer : store.avTransducer;
+    FillTable(*points, table.freq, table.factor);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct MeasurementParams;
+struct DataStore;
+
+// The correction tables of the `sysdata` folder: limit standards (".lmt") and the
+// PK/QP (".tdr") and AV (".atd") transducer factor tables, all in one text format:
+//
+//   limitfilename=<name>
+//   id=<index> freq=<frequency> level=<level>      (one line a point, in table order)
+//
+// Table names are code page 936 bytes, as the settings record keeps them (at most 12
+// bytes); on disk the file name is their UTF-8 form plus the kind's extension.
+
+enum TableKind : int {
+    kLimitStandard = 0,
+    kPkQpTransducer = 1,
+    kAvTransducer = 2,
+};
+
+struct CorrectionPoint {
+    int id = 0;
+    float freq = 0.0f;
+    float level = 0.0f;
+    friend bool operator==(const CorrectionPoint&, const CorrectionPoint&) = default;
+};
+
+// The extension of a kind, with its dot: ".lmt", ".tdr" or ".atd".
+std::string_view TableExtension(TableKind kind);
+
+// The path of table `name` of `kind` under `folder`. No value for a name that must not
+// reach the file system: empty, "." or "..", containing '/' or '\', a control
+// character, or bytes that are not code page 936.
+std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
+                                     std::string_view name);
+
+// The points of a table file in file order; no value when the file cannot be opened.
+// Lines of any length are read; a line that does not start with "id=" is no point; a
+// point whose numbers cannot be read still counts, with 0 for a missing frequency or
+// level and its position in the file for a missing id.
+std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path);
+std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text);
+
+// Writes a table from the editor's cell texts (code page 936), as they stand. The old
+// file is replaced only when the new one is complete; false on any failure, also when
+// the `sysdata` folder is missing (it is not created) or the name is refused.
+bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,
+                          const std::vector<std::pair<std::string, std::string>>& rows);
+
+// The names of the tables of a kind in `folder`'s `sysdata`, sorted. A file matches its
+// kind's extension in any case; the name is the file name with every occurrence of the
+// lower- and the upper-case extension removed. Names that cannot be code page 936
+// within 12 bytes, or that the path builder would refuse, are not listed.
+std::vector<std::string> ListCorrectionTables(const std::string& folder, TableKind kind);
+
+// Removes a table's file; false when it could not be removed.
+bool DeleteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name);
+
+// Reads the table named by `limitName` into the limit table (without clearing it
+// first). A missing file shows "打开限值标准文件失败" and empties `limitName`.
+void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::string& folder);
+
+// Reads the PK/QP or AV transducer named in the settings into its table. A missing
+// file shows "打开传导因子文件失败"; the PK/QP name is then emptied, the AV name kept.
+void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
+                    const std::string& folder);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "record/DataStore.h"
+
+inline constexpr int kQpLine = 0;
+inline constexpr int kAvLine = 1;
+
+// The level of the selected limit standard at frequency `f` (MHz): line 1 asks the
+// average line, any other value the quasi-peak line. 0 means no limit there. Flat
+// segments answer the table's level unchanged; sloped ones are interpolated linearly
+// in frequency, in double precision.
+//
+// The table holds the quasi-peak line from index 0 and, where the standard has one,
+// the average line after it, starting where the frequency falls back. A point whose
+// frequency equals its predecessor's begins a sloped segment; the last point of a
+// line holds only at its own frequency. A quasi-peak search does not stop at the end
+// of its line but walks on into the average line.
+double LookupLimit(const LimitTable& table, float f, int line);

@@ -1,0 +1,187 @@
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "corrections/CorrectionTable.h"
+#include "corrections/LimitLookup.h"
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Points = std::vector<CorrectionPoint>;
+
+TEST(CorrectionTable, ReadsPointLinesOnly) {
+    Points points = ReadCorrectionTableBuffer(
+        "id=5 freq=0.150 level=66.000\r\n"
+        "\r\n"                               // blank: no slot
+        "ID=1 freq=1 level=1\n"              // upper-case key: no point
+        " id=1 freq=1 level=1\n"             // blank before the key: no point
+        "id=9freq=1e1 level=  -3\n"          // blanks in the pattern match any white space
+        "id=2 freq= level=\n"                // unreadable numbers still take a slot
+        "id=x freq=4 level=4\n"
+        "id=3 freq=" + std::string(200, '7') + " level=1\n" // lines of any length
+        "id=4 freq=30 level=60\n");
+    Points expected = {{5, 0.15f, 66.0f}, {9, 10.0f, -3.0f}, {2, 0.0f, 0.0f}, {3, 0.0f, 0.0f},
+                       {3, INFINITY, 1.0f}, {4, 30.0f, 60.0f}};
+    EXPECT_EQ(points, expected);
+    EXPECT_FALSE(ReadCorrectionTable("/no/such/file.lmt").has_value());
+}
+
+TEST(CorrectionTable, WriteThenReadAndList) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    EXPECT_TRUE(WriteCorrectionTable(folder, kLimitStandard, "Example",
+                                     {{"0.150", "66.000"}, {"1e1", "abc"}, {"", ""}}));
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/Example.lmt"),
+              "limitfilename=Example\r\nid=0 freq=0.150 level=66.000\r\nid=1 freq=1e1 level=abc\r\n"
+              "id=2 freq= level=\r\n");
+    auto back = ReadCorrectionTable(*TablePath(folder, kLimitStandard, "Example"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, (Points{{0, 0.15f, 66.0f}, {1, 10.0f, 0.0f}, {2, 0.0f, 0.0f}}));
+
+    EXPECT_TRUE(WriteCorrectionTable(folder, kLimitStandard, "Empty", {}));
+    EXPECT_EQ(ReadCorrectionTable(folder + "/sysdata/Empty.lmt")->size(), 0u);
+
+    // A Chinese name is stored under its UTF-8 file name and listed in code page 936.
+    std::string cn = *Utf8ToCp936("限值");
+    EXPECT_TRUE(WriteCorrectionTable(folder, kPkQpTransducer, cn, {{"1", "2"}}));
+    EXPECT_TRUE(FileExists(folder + "/sysdata/限值.tdr"));
+    EXPECT_EQ(ListCorrectionTables(folder, kPkQpTransducer), std::vector<std::string>{cn});
+
+    // No sysdata folder: not created, the write fails.
+    TempDir bare;
+    EXPECT_FALSE(WriteCorrectionTable(bare.path(), kLimitStandard, "X", {}));
+    EXPECT_FALSE(FileExists(bare.path() + "/sysdata"));
+}
+
+TEST(CorrectionTable, ListingMatchesTheExtensionInAnyCaseAndStripsItsTwoForms) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    for (const char* name : {"Example.lmt", "A.LMT", "x.lmt.lmt", "Mixed.Lmt", "other.tdr",
+                             "toolongname123.lmt", "\x01" "ctl.lmt"})
+        WriteFileBytes(folder + "/sysdata/" + name, "limitfilename=\r\n");
+    std::filesystem::create_directory(folder + "/sysdata/folder.lmt");
+    EXPECT_EQ(ListCorrectionTables(folder, kLimitStandard),
+              (std::vector<std::string>{"A", "Example", "Mixed.Lmt", "x"}));
+    EXPECT_EQ(ListCorrectionTables(folder, kPkQpTransducer), std::vector<std::string>{"other"});
+    EXPECT_TRUE(ListCorrectionTables(folder, kAvTransducer).empty());
+    TempDir none;
+    EXPECT_TRUE(ListCorrectionTables(none.path(), kLimitStandard).empty());
+
+    // Mixed.Lmt is listed, but its path ends in Mixed.Lmt.lmt, which is not there.
+    MessageRecorder messages;
+    MeasurementParams p{};
+    DataStore store;
+    SetTextField(p.limitName, "Mixed.Lmt");
+    LoadLimitStandard(p, store, folder);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    EXPECT_EQ(GetTextField(p.limitName), "");
+}
+
+TEST(CorrectionTable, UnsafeNamesNeverReachTheFileSystem) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    WriteFileBytes(dir.File("secret.lmt"), "id=0 freq=1 level=99\n");
+    for (const std::string& name : {std::string(""), std::string("."), std::string(".."),
+                                    std::string("../secret"), std::string("a/b"), std::string("a\\b"),
+                                    std::string("a\nb"), std::string("\xFF\xFF")}) {
+        EXPECT_FALSE(TablePath(folder, kLimitStandard, name).has_value()) << name;
+        EXPECT_FALSE(WriteCorrectionTable(folder, kLimitStandard, name, {})) << name;
+    }
+    MessageRecorder messages;
+    MeasurementParams p{};
+    DataStore store;
+    SetTextField(p.limitName, "../secret");
+    LoadLimitStandard(p, store, folder);
+    EXPECT_EQ(store.limits.limitFreq[0], 0.0f);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{});
+    // A double-byte character whose second byte is a backslash is no separator.
+    std::string cn = *Utf8ToCp936("乗"); // 0x81 0x5C
+    ASSERT_EQ(cn[1], '\\');
+    EXPECT_TRUE(TablePath(folder, kLimitStandard, cn).has_value());
+}
+
+TEST(CorrectionTable, LoadersFillTheTablesAndHandleFailures) {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    std::string many = "limitfilename=Many\r\n";
+    for (int i = 0; i < 120; ++i)
+        many += "id=" + std::to_string(i) + " freq=" + std::to_string(i + 1) + " level=40\r\n";
+    WriteFileBytes(folder + "/sysdata/Many.lmt", many);
+    WriteFileBytes(folder + "/sysdata/Lisn.tdr", "id=9 freq=0.15 level=0.5\nid=5 freq=30 level=0.7\n");
+    WriteFileBytes(folder + "/sysdata/Av.atd", "id=0 freq=1 level=2\n");
+
+    MessageRecorder messages;
+    MeasurementParams p{};
+    DataStore store;
+    SetTextField(p.limitName, "Many");
+    LoadLimitStandard(p, store, folder);
+    EXPECT_EQ(store.limits.limitFreq[99], 100.0f); // the first 100 points
+    EXPECT_EQ(store.limits.limitFreq[kTablePoints], 0.0f);
+
+    store.avTransducer.freq[1] = 77.0f; // not cleared by the loader
+    SetTextField(p.avTransducerName, "Av");
+    LoadTransducer(kAvTransducer, p, store, folder); // the PK/QP name is empty
+    EXPECT_EQ(store.avTransducer.freq[0], 1.0f);
+    EXPECT_EQ(store.avTransducer.freq[1], 77.0f);
+    SetTextField(p.transducerName, "Lisn");
+    LoadTransducer(kPkQpTransducer, p, store, folder);
+    EXPECT_EQ(store.pkqpTransducer.freq[1], 30.0f); // ids do not decide the slot
+    EXPECT_EQ(store.pkqpTransducer.factor[0], 0.5f);
+    EXPECT_TRUE(messages.texts.empty());
+
+    SetTextField(p.transducerName, "Gone");
+    SetTextField(p.avTransducerName, "Gone");
+    LoadTransducer(kPkQpTransducer, p, store, folder);
+    LoadTransducer(kAvTransducer, p, store, folder);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"打开传导因子文件失败", "打开传导因子文件失败"}));
+    EXPECT_EQ(GetTextField(p.transducerName), "");
+    EXPECT_EQ(GetTextField(p.avTransducerName), "Gone");
+
+    // No name: nothing is touched and nothing is said.
+    MeasurementParams none{};
+    DataStore untouched;
+    LoadLimitStandard(none, untouched, folder);
+    EXPECT_EQ(messages.texts.size(), 2u);
+}
+
+TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
+    const std::string shipped = std::string(RAVUR_RESOURCES_DIR);
+    struct Band {
+        float f;
+        double qp, av;
+    };
+    struct Standard {
+        const char* name;
+        std::vector<Band> bands;
+    } standards[] = {
+        {"CISPR32B-CE", {{0.15f, 66, 56}, {1, 56, 46}, {10, 60, 50}}},
+        {"CISPR32A-CE", {{0.3f, 79, 66}, {10, 73, 60}}},
+        {"CISPR32B-R10", {{100, 30, 30}, {500, 37, 37}}},
+        {"CISPR32B-R3", {{100, 40, 40}, {500, 47, 47}}},
+        {"CISPR32A-R10", {{100, 40, 40}, {500, 47, 47}}},
+        {"CISPR32A-R3", {{100, 50, 50}, {500, 57, 57}}},
+        {"FCC15B-R3", {{50, 40, 40}, {150, 43.5, 43.5}, {500, 46, 46}, {980, 54, 54}}},
+        {"FCC15A-R10", {{50, 39.1, 39.1}, {150, 43.5, 43.5}, {500, 46.4, 46.4}, {980, 49.5, 49.5}}},
+    };
+    EXPECT_EQ(ListCorrectionTables(shipped, kLimitStandard).size(), std::size(standards));
+    MessageRecorder messages;
+    for (const auto& s : standards) {
+        MeasurementParams p{};
+        DataStore store;
+        SetTextField(p.limitName, s.name);
+        LoadLimitStandard(p, store, shipped);
+        ASSERT_TRUE(messages.texts.empty()) << s.name;
+        for (const Band& b : s.bands) {
+            EXPECT_NEAR(LookupLimit(store.limits, b.f, kQpLine), b.qp, 1e-5) << s.name << " " << b.f;
+            EXPECT_NEAR(LookupLimit(store.limits, b.f, kAvLine), b.av, 1e-5) << s.name << " " << b.f;
+        }
+    }
+}
+
+} // namespace
