@@ -7,6 +7,9 @@ file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/corrections/Lookup*.h ${SOURCE_DIR}/src/corrections/Lookup*.cpp
   ${SOURCE_DIR}/src/corrections/CorrectionTable*.h ${SOURCE_DIR}/src/corrections/CorrectionTable*.cpp
   ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp)
+# Window classes (CRavurDoc and the like) live beside the logic they drive but belong
+# to the window layer.
+list(FILTER model_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")
 foreach(f ${model_sources})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|Qt)")
   if(lines)
@@ -14,7 +17,9 @@ foreach(f ${model_sources})
   endif()
 endforeach()
 
+# The platform layer draws (Qt Gui) but shows no windows, except the message box sink.
 file(GLOB platform_sources ${SOURCE_DIR}/src/platform/*.h ${SOURCE_DIR}/src/platform/*.cpp)
+list(FILTER platform_sources EXCLUDE REGEX "/QtMessageSink\\.(h|cpp)$")
 foreach(f ${platform_sources})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QMessageBox)")
   if(lines)
@@ -22,7 +27,10 @@ foreach(f ${platform_sources})
   endif()
 endforeach()
 
-file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/report/*.cpp)
+file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/report/*.cpp
+  ${SOURCE_DIR}/src/graph/PlotFrame.* ${SOURCE_DIR}/src/graph/LimitLines.* ${SOURCE_DIR}/src/graph/Traces.*
+  ${SOURCE_DIR}/src/graph/Marker.*)
+list(FILTER draw_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")
 foreach(f ${draw_sources})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication)")
   if(lines)

@@ -1,6 +1,7 @@
 #include "graph/PlotScales.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "record/MeasurementParams.h"
 
@@ -47,20 +48,45 @@ std::optional<double> ScanStepAt(const MeasurementParams& p, float f) {
     return std::nullopt;
 }
 
-std::int32_t FreqToX(const MeasurementParams& p, const ZoomState& zoom, float f, const Rect& rect) {
+FreqMapper::FreqMapper(const MeasurementParams& p, const ZoomState& zoom, const Rect& rect)
+    : log_(p.logFreqAxis == 1), width_(rect.Width()) {
+    std::tie(f0_, f1_) = FreqRange(p, zoom);
+    denominator_ = log_ ? std::log10(f1_ / f0_) : f1_ - f0_;
+    valid_ = f1_ > f0_ && std::isfinite(f0_) && std::isfinite(f1_) && (!log_ || f0_ > 0) &&
+             width_ > 0 && std::isfinite(denominator_) && denominator_ > 0;
+}
+
+std::int32_t FreqMapper::X(float f) const {
     if (std::isnan(f))
         return -kOffsetLimit;
-    auto [f0, f1] = FreqRange(p, zoom);
-    const double w = rect.Width();
     double ratio;
-    if (p.logFreqAxis == 1) {
-        if (!(f > 0) || !(f0 > 0) || !(f1 > 0))
+    if (log_) {
+        if (!(f > 0) || !(f0_ > 0) || !(f1_ > 0))
             return -kOffsetLimit;
-        ratio = std::log10(f / f0) / std::log10(f1 / f0);
+        ratio = std::log10(f / f0_) / denominator_;
     } else {
-        ratio = (f - f0) / (f1 - f0);
+        ratio = (f - f0_) / denominator_;
     }
-    return TruncOffset(ratio * w);
+    return TruncOffset(ratio * width_);
+}
+
+std::optional<double> FreqMapper::BelowColumn(std::int32_t x) const {
+    if (!valid_)
+        return std::nullopt;
+    // The exact boundary, less a margin far wider than the rounding of either way of
+    // computing it. Offsets truncate toward zero, so column 0 reaches one column width
+    // to both sides of f0, and a column left of it ends at its own offset.
+    const double share = (x >= 1 ? x : x - 1) / width_;
+    const double boundary = log_ ? f0_ * std::pow(10.0, share * denominator_)
+                                 : f0_ + share * denominator_;
+    const double margin = 1e-9 * (std::fabs(boundary) + std::fabs(f0_) + std::fabs(f1_));
+    if (!std::isfinite(boundary))
+        return std::nullopt;
+    return boundary - margin;
+}
+
+std::int32_t FreqToX(const MeasurementParams& p, const ZoomState& zoom, float f, const Rect& rect) {
+    return FreqMapper(p, zoom, rect).X(f);
 }
 
 std::int32_t LevelToY(const MeasurementParams& p, float level, const Rect& rect) {

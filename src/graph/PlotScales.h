@@ -39,6 +39,25 @@ std::pair<double, double> FreqRange(const MeasurementParams& p, const ZoomState&
 // holds f (and every comparison with the missing step is then false).
 std::optional<double> ScanStepAt(const MeasurementParams& p, float f);
 
+// The horizontal mapping of one axis state, for callers that map many frequencies at
+// once; FreqToX is exactly this for one frequency.
+class FreqMapper final {
+public:
+    FreqMapper(const MeasurementParams& p, const ZoomState& zoom, const Rect& rect);
+    std::int32_t X(float f) const;
+    // A frequency just below the first one that maps to column `x` or beyond: every
+    // frequency from one in an earlier column up to this one maps to that earlier
+    // column. No value where the axis has no such boundary.
+    std::optional<double> BelowColumn(std::int32_t x) const;
+
+private:
+    bool log_;
+    double f0_, f1_;
+    double denominator_; // log10(f1 / f0) or f1 - f0
+    double width_;
+    bool valid_;         // a rising, finite axis on which the columns have boundaries
+};
+
 // Horizontal offset of `f`: f0 maps to 0, f1 to W. On the logarithmic axis a
 // frequency of 0 or below, or a range that starts at 0 or below, has no place and
 // lies far left of the plot (-kOffsetLimit). With f1 equal to f0 everything below f0
