@@ -1,0 +1,253 @@
+// The correction table editor: loading, adding and deleting rows, and writing the file.
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidgetItem>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "corrections/CCorrectionTableDialog.h"
+#include "corrections/CEditableListCtrl.h"
+#include "corrections/CInPlaceEdit.h"
+#include "corrections/DialogTestSupport.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class TableEditorTest : public ::testing::Test {
+  public:
+    CCorrectionTableDialog& Open(const std::string& name, TableKind kind = kLimitStandard) {
+        dialog = std::make_unique<CCorrectionTableDialog>(name, kind, folder);
+        EXPECT_TRUE(ShowActive(*dialog));
+        return *dialog;
+    }
+    CEditableListCtrl& list() { return dialog->list(); }
+    QLineEdit& nameField() { return *dialog->findChild<QLineEdit*>(QStringLiteral("tableName")); }
+    void Type(int row, int column, const char* text) {
+        ClickCell(list(), row, column);
+        CInPlaceEdit* edit = list().OpenEdit();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    std::string File(const char* name) { return ReadFileBytes(folder + "/sysdata/" + name); }
+
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    MessageRecorder messages;
+    std::unique_ptr<CCorrectionTableDialog> dialog;
+};
+
+TEST_F(TableEditorTest, ANewTableNeedsAName) {
+    Open("");
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("限值标准/传导因子对话框"));
+    EXPECT_TRUE(nameField().text().isEmpty());
+    EXPECT_EQ(list().GetItemCount(), 0);
+    EXPECT_TRUE(list().hasFocus());
+    const struct {
+        const char* heading;
+        int width;
+    } columns[] = {{"序号", 60}, {"频率(MHz)", 130}, {"电平(dBuV)", 130}};
+    ASSERT_EQ(list().columnCount(), 3);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(list().horizontalHeaderItem(c)->text().toStdString(), columns[c].heading);
+        EXPECT_EQ(list().columnWidth(c), columns[c].width);
+        EXPECT_EQ(list().horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter);
+    }
+
+    ClickButton(*dialog, "add");
+    ClickButton(*dialog, "ok");
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"文件名不能为空"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
+}
+
+// Loaded points are numbered from their ids plus one, with three decimals; a table
+// that cannot be read opens empty and quietly.
+TEST_F(TableEditorTest, LoadsIdsPlusOneAndThreeDecimals) {
+    WriteTable(folder, "T.lmt",
+               "limitfilename=T\r\nid=4 freq=1e1 level=-3\r\nid=5 freq=0.15 level=66\n"
+               "id=6 freq=30 level=50.0005\r\nid=2147483647 freq=1 level=1\r\n");
+    Open("T");
+    EXPECT_EQ(ListRows(list()), (Rows{{"5", "10.000", "-3.000"},
+                                      {"6", "0.150", "66.000"},
+                                      {"7", "30.000", "50.000"},
+                                      {"2147483648", "1.000", "1.000"}}));
+    Open("Missing");
+    EXPECT_EQ(list().GetItemCount(), 0);
+    EXPECT_EQ(nameField().text(), QStringLiteral("Missing"));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// Rows keep the numbers they were given until the table is saved; the file numbers
+// them by position, so the table opens again numbered 1 to n. Typed texts are written
+// as they stand, untyped cells as empty texts.
+TEST_F(TableEditorTest, SavesTypedTextsAndReopensNumberedFromOne) {
+    Open("");
+    for (int i = 0; i < 3; ++i)
+        ClickButton(*dialog, "add");
+    Type(0, 1, "0.15");
+    Type(0, 2, "66");
+    Type(2, 1, "1e3");
+    Type(2, 2, "abc");
+    ClickCell(list(), 1, 0);
+    ClickButton(*dialog, "delete");
+    ClickButton(*dialog, "add");
+    EXPECT_EQ(ListRows(list()), (Rows{{"1", "0.15", "66"}, {"3", "1e3", "abc"}, {"3", "", ""}}));
+
+    QTest::mouseClick(&nameField(), Qt::LeftButton);
+    QTest::keyClicks(&nameField(), QStringLiteral("Class B"));
+    ClickButton(*dialog, "ok");
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(File("Class B.lmt"), "limitfilename=Class B\r\n"
+                                   "id=0 freq=0.15 level=66\r\n"
+                                   "id=1 freq=1e3 level=abc\r\n"
+                                   "id=2 freq= level=\r\n");
+
+    Open("Class B");
+    EXPECT_EQ(
+        ListRows(list()),
+        (Rows{{"1", "0.150", "66.000"}, {"2", "1000.000", "0.000"}, {"3", "0.000", "0.000"}}));
+}
+
+TEST_F(TableEditorTest, AddedRowsJoinTheSelection) {
+    Open("");
+    ClickButton(*dialog, "add");
+    ClickButton(*dialog, "add");
+    EXPECT_TRUE(list().selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(list().selectionModel()->isRowSelected(1, {}));
+    EXPECT_EQ(list().currentRow(), 1);
+}
+
+TEST_F(TableEditorTest, DeleteRemovesOnlyTheFirstSelectedRow) {
+    WriteTable(
+        folder, "T.lmt",
+        "id=0 freq=1 level=1\nid=1 freq=2 level=2\nid=2 freq=3 level=3\nid=3 freq=4 level=4\n");
+    Open("T");
+    ClickCell(list(), 1, 0);
+    ClickCell(list(), 3, 0, Qt::ControlModifier);
+    ClickButton(*dialog, "delete");
+    EXPECT_EQ(ListRows(list()),
+              (Rows{{"1", "1.000", "1.000"}, {"3", "3.000", "3.000"}, {"4", "4.000", "4.000"}}));
+    EXPECT_EQ(list().FirstSelectedRow(), 2);
+
+    list().clearSelection();
+    ClickButton(*dialog, "delete");
+    EXPECT_EQ(list().GetItemCount(), 3);
+    EXPECT_TRUE(FileExists(folder + "/sysdata/T.lmt"));
+}
+
+TEST_F(TableEditorTest, ARenamedTableIsWrittenBesideTheOld) {
+    const std::string old = "limitfilename=Old\r\nid=0 freq=0.150 level=66.000\r\n";
+    WriteTable(folder, "Old.tdr", old);
+    Open("Old", kPkQpTransducer);
+    nameField().setText(QStringLiteral("New"));
+    // A cell still being edited is committed by the click on OK.
+    ClickCell(list(), 0, 2);
+    ASSERT_NE(list().OpenEdit(), nullptr);
+    QTest::keyClicks(list().OpenEdit(), QStringLiteral("70"));
+    ClickButton(*dialog, "ok");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(File("New.tdr"), "limitfilename=New\r\nid=0 freq=0.150 level=70\r\n");
+    EXPECT_EQ(File("Old.tdr"), old);
+}
+
+TEST_F(TableEditorTest, WritesTheKindsExtension) {
+    const struct {
+        TableKind kind;
+        const char* file;
+    } kinds[] = {{kLimitStandard, "A.lmt"}, {kPkQpTransducer, "A.tdr"}, {kAvTransducer, "A.atd"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.file);
+        Open("A", k.kind);
+        ClickButton(*dialog, "ok");
+        EXPECT_EQ(File(k.file), "limitfilename=A\r\n");
+    }
+}
+
+// Enter outside a cell edit closes the dialog like Escape and Cancel: nothing is saved.
+TEST_F(TableEditorTest, EnterEscapeAndCancelCloseWithoutWriting) {
+    const struct {
+        const char* how;
+        std::function<void(TableEditorTest&)> close;
+        int result;
+    } cases[] = {
+        {"Enter in the name field",
+         [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Return); }, QDialog::Accepted},
+        {"Enter on the list", [](auto& t) { QTest::keyClick(&t.list(), Qt::Key_Return); },
+         QDialog::Accepted},
+        {"Escape", [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Escape); },
+         QDialog::Rejected},
+        {"Cancel", [](auto& t) { ClickButton(*t.dialog, "cancel"); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Open("");
+        ClickButton(*dialog, "add");
+        Type(0, 1, "5");
+        QTest::mouseClick(&nameField(), Qt::LeftButton);
+        QTest::keyClicks(&nameField(), QStringLiteral("Unsaved"));
+        c.close(*this);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), c.result);
+        EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
+    }
+    // Enter on a focused button presses that button.
+    Open("Pressed");
+    QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_TRUE(FileExists(folder + "/sysdata/Pressed.lmt"));
+}
+
+// A name the file system must not see, or a missing `sysdata`, fails the save; the
+// dialog stays open with the table as typed, so nothing is lost.
+TEST_F(TableEditorTest, AFailedSaveKeepsTheTable) {
+    for (const char* name : {"../x", "a/b", "..", "a\\b", "."}) {
+        SCOPED_TRACE(name);
+        messages.texts.clear();
+        Open("");
+        ClickButton(*dialog, "add");
+        Type(0, 1, "1");
+        nameField().setText(QString::fromUtf8(name));
+        ClickButton(*dialog, "ok");
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ListRows(list()), (Rows{{"1", "1", ""}}));
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"sysdata"});
+        EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
+    }
+    messages.texts.clear();
+    Open("T");
+    std::filesystem::remove(folder + "/sysdata");
+    ClickButton(*dialog, "ok");
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(FileExists(folder + "/sysdata"));
+}
+
+// The settings keep 12 bytes of a name; the name field takes no more, so every table
+// written here can be listed and chosen.
+TEST_F(TableEditorTest, TheNameFieldTakesTwelveBytes) {
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
+                 {"限值标准文件名称", "限值标准文件"},
+                 {"A限值标准文件", "A限值标准文"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Open("");
+        QTest::mouseClick(&nameField(), Qt::LeftButton);
+        TypeText(&nameField(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(nameField().text().toStdString(), c.kept);
+    }
+}
+
+} // namespace
