@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 void SpectrumTrace::Set(float freq, float level) {
     if (std::isnan(freq))
@@ -21,11 +23,49 @@ void SpectrumTrace::Set(float freq, float level) {
     pending_.push_back({freq, level});
 }
 
+namespace {
+
+// The order of floats as an unsigned key: negative below positive, -0 equal to +0.
+std::uint32_t OrderKey(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    if (u == 0x80000000u)
+        u = 0; // -0 is the same frequency as +0
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Sorts by frequency keeping arrival order among equal frequencies: a radix sort in
+// two passes of 16 bits, linear in the number of points.
+void StableSortByFreq(std::vector<SpectrumTrace::Point>& points) {
+    if (points.size() < 4096) {
+        std::stable_sort(points.begin(), points.end(),
+                         [](const auto& a, const auto& b) { return a.freq < b.freq; });
+        return;
+    }
+    std::vector<SpectrumTrace::Point> buffer(points.size());
+    std::vector<std::uint32_t> counts(1u << 16);
+    for (int shift : {0, 16}) {
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const auto& p : points)
+            ++counts[(OrderKey(p.freq) >> shift) & 0xFFFFu];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            std::uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const auto& p : points)
+            buffer[counts[(OrderKey(p.freq) >> shift) & 0xFFFFu]++] = p;
+        points.swap(buffer);
+    }
+}
+
+} // namespace
+
 void SpectrumTrace::Normalize() const {
     if (pending_.empty())
         return;
-    auto byFreq = [](const Point& a, const Point& b) { return a.freq < b.freq; };
-    std::stable_sort(pending_.begin(), pending_.end(), byFreq);
+    StableSortByFreq(pending_);
     // Keep the last arrival of each frequency.
     std::size_t out = 0;
     for (std::size_t i = 0; i < pending_.size(); ++i) {

@@ -67,6 +67,29 @@ TEST(SpectrumTrace, BehavesLikeAnOrderedMapForAnyOrderOfWrites) {
     }
 }
 
+TEST(SpectrumTrace, ALargeShuffledFileKeepsTheLastLevelOfEachFrequency) {
+    // Enough points for the linear-time sort, with repeats, negative frequencies and
+    // both zeros (one frequency, as for an ordered map).
+    std::mt19937 rng(9);
+    SpectrumTrace t;
+    std::map<float, float> reference;
+    for (int i = 0; i < 50000; ++i) {
+        float f = static_cast<float>(static_cast<int>(rng() % 20000) - 500) * 0.01f;
+        if (i % 1000 == 0)
+            f = (i % 2000 == 0) ? -0.0f : 0.0f;
+        float level = static_cast<float>(i);
+        t.Set(f, level);
+        reference[f] = level;
+    }
+    std::vector<std::pair<float, float>> expected(reference.begin(), reference.end());
+    auto got = Contents(t);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].first, expected[i].first) << i;
+        ASSERT_EQ(got[i].second, expected[i].second) << i;
+    }
+}
+
 TEST(SpectrumTrace, IgnoresFrequenciesThatAreNotNumbers) {
     SpectrumTrace t;
     t.Set(1.0f, 1.0f);
