@@ -1,18 +1,38 @@
 #include <iostream>
+#include <QApplication>
+#include <QFile>
+#include <QString>
+#include <string_view>
 
 #include "app/CommandLine.h"
-#include "platform/WorkingDirectory.h"
-#include "record/Globals.h"
+#include "app/CRavurApp.h"
+#include "platform/Messages.h"
+#include "platform/QtMessageSink.h"
 
 int main(int argc, char** argv) {
-    int status = RunCommandLine(argc, argv, std::cout, std::cerr);
+    // The command-line actions run without a display.
+    const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
     if (status >= 0)
         return status;
-    // The viewer window is still to come; until then the program shows what it read.
+
+    // The one argument of the window program is the file to open; "--" lets its name
+    // begin with a dash. Taken before Qt sees the arguments.
+    QString fileName;
     if (argc >= 2) {
-        std::string_view file = argv[1] == std::string_view("--") && argc >= 3 ? argv[2] : argv[1];
-        return RunInfo(std::string(file), CurrentDirectory(), gParams, gStore, std::cout, std::cerr);
+        const bool dashes = std::string_view(argv[1]) == "--";
+        if (!dashes || argc >= 3)
+            fileName = QFile::decodeName(argv[dashes ? 2 : 1]);
     }
-    std::cerr << "ravur: give a measurement file to show (see ravur --help)\n";
-    return 2;
+
+    QApplication qtApp(argc, argv);
+    QtMessageSink messages;
+    MessageSink* previous = SetMessageSink(&messages);
+    int result = 1;
+    {
+        CRavurApp app;
+        if (app.InitInstance(fileName))
+            result = QApplication::exec();
+    }
+    SetMessageSink(previous);
+    return result;
 }

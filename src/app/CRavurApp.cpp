@@ -1,0 +1,164 @@
+#include "app/CRavurApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QSettings>
+#include <QStandardPaths>
+#include <utility>
+
+#include "app/AboutDialog.h"
+#include "app/CMainFrame.h"
+#include "graph/CRavurView.h"
+#include "record/CRavurDoc.h"
+
+namespace {
+
+// Where the framework of the original program kept its profile: under this key and
+// the application's name.
+constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
+constexpr const char* kAppName = "Ravur";
+constexpr const char* kRecentGroup = "Recent File List";
+
+} // namespace
+
+void InstallApplicationFonts() {
+    const struct {
+        const char* face;
+        const char* substitute;
+    } substitutes[] = {
+        {"宋体", "AR PL UMing CN"},
+        {"Verdana", "DejaVu Sans"},
+    };
+    for (const auto& s : substitutes) {
+        const QString face = QString::fromUtf8(s.face);
+        const QString substitute = QString::fromUtf8(s.substitute);
+        if (!QFont::substitutes(face).contains(substitute, Qt::CaseInsensitive))
+            QFont::insertSubstitution(face, substitute);
+    }
+    const QString uiFace = QStringLiteral("WenQuanYi Micro Hei");
+    QFont font = QApplication::font();
+    if (font.family() != uiFace) {
+        font.setFamily(uiFace);
+        QApplication::setFont(font);
+    }
+}
+
+void RecentFileList::Add(const QString& path) {
+    entries_.removeAll(path);
+    entries_.prepend(path);
+    while (entries_.size() > capacity_)
+        entries_.removeLast();
+}
+
+void RecentFileList::Remove(int index) {
+    if (index >= 0 && index < entries_.size())
+        entries_.removeAt(index);
+}
+
+void RecentFileList::ReadList(QSettings& settings) {
+    entries_.clear();
+    settings.beginGroup(QString::fromUtf8(kRecentGroup));
+    for (int i = 1; i <= capacity_; ++i) {
+        const QString path = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!path.isEmpty() && !entries_.contains(path))
+            entries_.append(path);
+    }
+    settings.endGroup();
+}
+
+void RecentFileList::WriteList(QSettings& settings) const {
+    settings.beginGroup(QString::fromUtf8(kRecentGroup));
+    settings.remove(QString());
+    for (int i = 0; i < entries_.size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), entries_[i]);
+    settings.endGroup();
+}
+
+CRavurApp::CRavurApp(QString settingsFile) : settingsFile_(std::move(settingsFile)) {}
+
+CRavurApp::~CRavurApp() {
+    if (doc_)
+        doc_->SetView(nullptr);
+}
+
+QString CRavurApp::DefaultSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromUtf8(kRegistryKey) + QLatin1Char('/') +
+           QString::fromUtf8(kAppName) + QStringLiteral(".conf");
+}
+
+bool CRavurApp::InitInstance(const QString& fileName) {
+    InstallApplicationFonts();
+    settings_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    recentFiles_.ReadList(*settings_);
+
+    // Document, frame and view exist before anything is opened: the document's open
+    // refreshes the view.
+    doc_ = std::make_unique<CRavurDoc>();
+    frame_ = std::make_unique<CMainFrame>(doc_.get());
+    view_ = new CRavurView(doc_.get(), frame_.get());
+    frame_->setCentralWidget(view_);
+    doc_->SetView(view_);
+
+    connect(frame_->AddCommand(kIdFileNew), &QAction::triggered, this, &CRavurApp::OnFileNew);
+    connect(frame_->AddCommand(kIdAppAbout), &QAction::triggered, this, &CRavurApp::OnAppAbout);
+    connect(frame_.get(), &CMainFrame::recentFileChosen, this,
+            [this](int index) { OpenRecentFile(index); });
+    frame_->SetRecentFiles(recentFiles_.Entries());
+
+    const bool started = fileName.isEmpty() ? doc_->OnNewDocument() : OpenDocumentFile(fileName);
+    if (!started) {
+        doc_->SetView(nullptr);
+        view_ = nullptr;
+        frame_.reset();
+        return false;
+    }
+    // Shown here, the window gets its first paint, which restores the settings.
+    frame_->show();
+    return true;
+}
+
+bool CRavurApp::OpenDocumentFile(const QString& path) {
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    if (!doc_->OnOpenDocument(fullPath))
+        return false;
+    doc_->SetPathName(fullPath);
+    AddToRecentFileList(fullPath);
+    return true;
+}
+
+bool CRavurApp::OpenRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.Entries().size())
+        return false;
+    if (OpenDocumentFile(recentFiles_.Entries()[index]))
+        return true;
+    recentFiles_.Remove(index);
+    SaveRecentFiles();
+    return false;
+}
+
+void CRavurApp::AddToRecentFileList(const QString& path) {
+    recentFiles_.Add(path);
+    SaveRecentFiles();
+}
+
+void CRavurApp::SaveRecentFiles() {
+    // Written at once, so that a program that does not end normally keeps its list.
+    if (settings_) {
+        recentFiles_.WriteList(*settings_);
+        settings_->sync();
+    }
+    if (frame_)
+        frame_->SetRecentFiles(recentFiles_.Entries());
+}
+
+void CRavurApp::OnFileNew() {
+    doc_->OnNewDocument();
+}
+
+void CRavurApp::OnAppAbout() {
+    CAboutDialog dialog(frame_.get());
+    dialog.exec();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CMainFrame;
+class CRavurDoc;
+class CRavurView;
+class QSettings;
+
+// Makes the faces the program asks for render on any machine with the project's
+// fonts: "宋体" with AR PL UMing CN, "Verdana" with DejaVu Sans, and the texts of the
+// windows in WenQuanYi Micro Hei, so that the Chinese texts show. Needs the
+// application object; safe to call again.
+void InstallApplicationFonts();
+
+// The recent-file list: the newest first, at most `capacity` entries, no path twice.
+class RecentFileList final {
+  public:
+    explicit RecentFileList(int capacity) : capacity_(capacity) {}
+
+    // Puts `path` first; an entry of the same path moves up, the oldest drops off.
+    void Add(const QString& path);
+    void Remove(int index);
+    const QStringList& Entries() const { return entries_; }
+    int Capacity() const { return capacity_; }
+
+    // The list in the settings: the keys "File1" to "File<capacity>" of the group
+    // "Recent File List".
+    void ReadList(QSettings& settings);
+    void WriteList(QSettings& settings) const;
+
+  private:
+    int capacity_;
+    QStringList entries_;
+};
+
+// The application: creates the document, the main window and the view, opens the file
+// named on the command line and keeps the recent-file list in the settings. It handles
+// the commands of the application itself: new document and the About box.
+class CRavurApp final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CRavurApp)
+
+  public:
+    static constexpr int kRecentFileCount = 4;
+
+    // `settingsFile`: where the settings are kept; by default the file of the
+    // organisation "Local AppWizard-Generated Applications" and the application "Ravur"
+    // in the user's configuration folder.
+    explicit CRavurApp(QString settingsFile = DefaultSettingsFile());
+    ~CRavurApp() override;
+
+    static QString DefaultSettingsFile();
+
+    // Starts the program: settings, document, main window and view; then opens
+    // `fileName` if one is given, or else starts a new document; then shows the main
+    // window. False when the file cannot be opened (the document has shown why) and
+    // the program is to end.
+    bool InitInstance(const QString& fileName = QString());
+
+    // Opens a file the way a recent-file entry or the command line does: through the
+    // document's open, then the path becomes the document's and enters the recent-file
+    // list. False, with the message shown by the document, when it cannot be opened.
+    bool OpenDocumentFile(const QString& path);
+    // Opens recent-file entry `index` (0 is the newest); an entry that cannot be
+    // opened leaves the list.
+    bool OpenRecentFile(int index);
+    void AddToRecentFileList(const QString& path);
+    const RecentFileList& RecentFiles() const { return recentFiles_; }
+
+    // Command 57600: a new document.
+    void OnFileNew();
+    // Command 57664: the About box, modal.
+    void OnAppAbout();
+
+    CRavurDoc* GetDocument() const { return doc_.get(); }
+    CMainFrame* GetMainFrame() const { return frame_.get(); }
+    CRavurView* GetView() const { return view_; }
+
+  private:
+    void SaveRecentFiles();
+
+    QString settingsFile_;
+    std::unique_ptr<QSettings> settings_;
+    RecentFileList recentFiles_{kRecentFileCount};
+    // The frame goes before the document: its view keeps a pointer to the document.
+    std::unique_ptr<CRavurDoc> doc_;
+    std::unique_ptr<CMainFrame> frame_;
+    CRavurView* view_ = nullptr; // owned by the frame
+};

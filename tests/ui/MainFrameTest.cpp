@@ -1,0 +1,341 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolTip>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "graph/CRavurView.h"
+#include "record/CRavurDoc.h"
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Text(const QString& s) {
+    return s.toStdString();
+}
+
+// The menu bar as the user sees it: each menu's title, then its visible items
+// indented, with the accelerator bound to the item and "(grayed)" for a disabled one.
+Lines MenuListing(QMenuBar* bar) {
+    Lines lines;
+    for (QAction* top : bar->actions()) {
+        lines.push_back(Text(top->text()));
+        for (QAction* item : top->menu()->actions()) {
+            if (!item->isVisible())
+                continue;
+            if (item->isSeparator()) {
+                lines.push_back("  ----");
+                continue;
+            }
+            std::string line = "  " + Text(item->text());
+            if (!item->shortcut().isEmpty())
+                line += " [" + Text(item->shortcut().toString(QKeySequence::PortableText)) + "]";
+            if (!item->isEnabled())
+                line += " (grayed)";
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The tool tip a button shows when the mouse rests on it; empty for none. A tip of
+// our own is up first, so a button that shows nothing leaves it standing.
+QString ShownToolTip(QWidget* button) {
+    const QString none = QStringLiteral("(none)");
+    const QPoint at = button->mapToGlobal(QPoint(1, 1));
+    QToolTip::showText(at, none);
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), at);
+    QApplication::sendEvent(button, &help);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text == none ? QString() : text;
+}
+
+// The toolbar: each button's tool tip as shown, "|" for a separator, "(disabled)" as
+// needed.
+Lines ToolBarListing(QToolBar* bar) {
+    Lines lines;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) {
+            lines.push_back("|");
+            continue;
+        }
+        std::string line = Text(ShownToolTip(bar->widgetForAction(a)));
+        if (!a->isEnabled())
+            line += " (disabled)";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const Lines kFileMenuHead = {
+    "文件(&F)", "  打开(&O)...\tCtrl+O [Ctrl+O]", "  保存(&S)\tCtrl+S [Ctrl+S]", "  另存为(&A)...",
+    "  ----",
+};
+
+Lines Concat(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+using MainFrameTest = ShellTest;
+
+TEST_F(MainFrameTest, IsAFixedWindowWithToolbarAndViewButNoStatusBar) {
+    CRavurApp& app = Start();
+    ASSERT_TRUE(started_);
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->size(), QSize(950, 730));
+    EXPECT_EQ(frame->minimumSize(), QSize(950, 730));
+    EXPECT_EQ(frame->maximumSize(), QSize(950, 730));
+
+    const Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
+    EXPECT_EQ(frame->centralWidget(), app.GetView());
+    EXPECT_EQ(app.GetDocument()->View(), app.GetView());
+    QToolBar* bar = frame->ToolBar();
+    EXPECT_FALSE(bar->isMovable());
+    EXPECT_FALSE(bar->isFloatable());
+    EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
+    EXPECT_EQ(bar->iconSize(), QSize(16, 15));
+    // The folder current at the window's creation is the program's working folder.
+    EXPECT_EQ(workingDirectory, folder_);
+}
+
+TEST_F(MainFrameTest, TitleIsTheProgramThenTheDocument) {
+    CRavurApp& app = Start();
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_EQ(Text(frame->windowTitle()), "Ravur - " + Text(app.GetDocument()->GetTitle()));
+    for (const char* title : {"sample.bsa", "测量 1", "a[*]b", ""}) {
+        app.GetDocument()->SetTitle(QString::fromUtf8(title));
+        EXPECT_EQ(Text(frame->windowHandle()->title()), std::string("Ravur - ") + title);
+    }
+}
+
+TEST_F(MainFrameTest, MenuHasTheFileAndHelpCommandsInTheirOrder) {
+    CRavurApp& app = Start();
+    EXPECT_EQ(MenuListing(app.GetMainFrame()->menuBar()),
+              Concat(kFileMenuHead, {
+                                        "  最近文件 (grayed)",
+                                        "  ----",
+                                        "  退出(&X)",
+                                        "帮助(&H)",
+                                        "  关于 Ravur(&A)...",
+                                    }));
+}
+
+TEST_F(MainFrameTest, ToolbarHasItsButtonsWithToolTipsAndDisabledEditButtons) {
+    CRavurApp& app = Start();
+    QToolBar* bar = app.GetMainFrame()->ToolBar();
+    EXPECT_EQ(ToolBarListing(bar), (Lines{"新建", "打开", "保存", "|", "剪切 (disabled)",
+                                          "复制 (disabled)", "粘贴 (disabled)", "|", "关于"}));
+    for (QAction* a : bar->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << Text(a->toolTip());
+        }
+    }
+}
+
+TEST_F(MainFrameTest, LaterCommandsTakeTheirPlacesBetweenTheSeparators) {
+    CRavurApp& app = Start();
+    CMainFrame* frame = app.GetMainFrame();
+    for (int id :
+         {kIdMarker, kIdFilePrintSetup, kIdRestore, kIdLevelBottomDown, kIdZoom, kIdLevelTopUp,
+          kIdMeasureSettings, kIdLevelBottomUp, kIdFilePrint, kIdLevelTopDown})
+        ASSERT_NE(frame->AddCommand(id), nullptr) << id;
+    EXPECT_EQ(frame->AddCommand(kIdFilePrint), frame->Command(kIdFilePrint));
+    EXPECT_EQ(frame->AddCommand(12345), nullptr);
+
+    EXPECT_EQ(MenuListing(frame->menuBar()),
+              Concat(kFileMenuHead, {
+                                        "  打印(&P)...\tCtrl+P [Ctrl+P]",
+                                        "  打印设置(&R)...",
+                                        "  ----",
+                                        "  最近文件 (grayed)",
+                                        "  ----",
+                                        "  退出(&X)",
+                                        "设置(&S)",
+                                        "  测量设置(&C)",
+                                        "查看(&V)",
+                                        "  放大(&Z)",
+                                        "  还原(&R)",
+                                        "帮助(&H)",
+                                        "  关于 Ravur(&A)...",
+                                    }));
+    // The level, zoom and marker buttons show no tool tip, even where the command has a
+    // menu text.
+    EXPECT_EQ(ToolBarListing(frame->ToolBar()), (Lines{"新建",
+                                                       "打开",
+                                                       "保存",
+                                                       "|",
+                                                       "剪切 (disabled)",
+                                                       "复制 (disabled)",
+                                                       "粘贴 (disabled)",
+                                                       "|",
+                                                       "打印",
+                                                       "|",
+                                                       "关于",
+                                                       "|",
+                                                       "",
+                                                       "",
+                                                       "",
+                                                       "",
+                                                       "|",
+                                                       "",
+                                                       "",
+                                                       "|",
+                                                       ""}));
+}
+
+TEST_F(MainFrameTest, AcceleratorsAreBoundOnlyWhereACommandIsHandled) {
+    CRavurApp& app = Start(SampleCopy("a.bsa"));
+    CMainFrame* frame = app.GetMainFrame();
+    int openDialogs = 0;
+    app.GetDocument()->SetDialogs({[&openDialogs] {
+                                       ++openDialogs;
+                                       return QString();
+                                   },
+                                   [](const QString&) { return QString(); }});
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    QSignalSpy titles(app.GetDocument(), &CRavurDoc::titleChanged);
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier); // new document
+    EXPECT_EQ(titles.count(), 1);
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier); // the document's open
+    EXPECT_EQ(openDialogs, 1);
+
+    QList<QKeySequence> bound;
+    for (QAction* a : frame->findChildren<QAction*>())
+        bound += a->shortcuts();
+    std::vector<std::string> keys;
+    for (const QKeySequence& k : bound)
+        keys.push_back(Text(k.toString(QKeySequence::PortableText)));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+N", "Ctrl+O", "Ctrl+S"}));
+}
+
+// The settings start-up runs once, at the first paint, from the folder that was
+// current when the window was made; the view's first picture already has them.
+TEST_F(MainFrameTest, FirstPaintRestoresTheSettingsOnceBeforeTheViewPaints) {
+    MeasurementParams stored{};
+    SetTextField(stored.limitName, "NOSUCH");
+    SetTextField(stored.eut, "EUT-7");
+    stored.logFreqAxis = 0;
+    stored.levelTop = 80.0;
+    saveParamFile(stored, folder_);
+
+    CRavurApp& app = Start();
+    CMainFrame* frame = app.GetMainFrame();
+    EXPECT_TRUE(frame->FirstPaintPending());
+    EXPECT_TRUE(messages_.texts.empty());
+
+    double levelTopAtViewPaint = -1;
+    struct PaintWatch final : QObject {
+        double* seen;
+        explicit PaintWatch(double* s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && *seen < 0)
+                *seen = gParams.levelTop;
+            return false;
+        }
+    } watch(&levelTopAtViewPaint);
+    app.GetView()->installEventFilter(&watch);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(50);
+    EXPECT_FALSE(frame->FirstPaintPending());
+    EXPECT_EQ(messages_.texts, (std::vector<std::string>{"打开限值标准文件失败"}));
+    EXPECT_EQ(GetTextField(gParams.limitName), "");
+    EXPECT_EQ(GetTextField(gParams.eut), "EUT-7");
+    EXPECT_EQ(std::int32_t{gParams.logFreqAxis}, 1); // a copy: the record is packed
+    EXPECT_EQ(levelTopAtViewPaint, 100.0);
+
+    // Later paints and a second showing do not run it again.
+    frame->hide();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->repaint();
+    QTest::qWait(50);
+    EXPECT_EQ(messages_.texts.size(), 1u);
+    app.GetView()->removeEventFilter(&watch);
+}
+
+// Closing writes the settings however the window is closed, even when nothing changed,
+// and what survives the defaults comes back at the next start.
+TEST_F(MainFrameTest, ClosingWritesTheSettingsForTheNextStart) {
+    WriteFileBytes(SysdataPath(folder_, "LIM.lmt"),
+                   "limitfilename=LIM\nid=0 freq=0.15 level=66\nid=1 freq=30 level=60\n");
+    MeasurementParams stored{};
+    SetTextField(stored.limitName, "LIM");
+    SetTextField(stored.avTransducerName, "AVT");
+    SetTextField(stored.operatorName, "Zhang");
+    SetTextField(stored.testorgan, "Lab");
+    SetTextField(stored.eut, "PSU");
+    SetTextField(stored.testplace, "Room");
+    stored.rangeStart[2] = 300.0;
+    saveParamFile(stored, folder_);
+
+    const struct {
+        const char* how;
+        void (*close)(CMainFrame*);
+    } ways[] = {
+        {"close box", [](CMainFrame* f) { f->close(); }},
+        {"退出(&X)", [](CMainFrame* f) { f->Command(kIdAppExit)->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        gParams = MeasurementParams{};
+        gStore = DataStore{};
+        CRavurApp& app = Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+        EXPECT_EQ(GetTextField(gParams.limitName), "LIM");
+        EXPECT_EQ(gStore.limits.limitFreq[0], 0.15f);
+        std::remove(ParamFile().c_str());
+
+        way.close(app.GetMainFrame());
+        EXPECT_FALSE(app.GetMainFrame()->isVisible());
+        const std::string bytes = ReadFileBytes(ParamFile());
+        ASSERT_EQ(bytes.size(), sizeof(MeasurementParams));
+        EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(&gParams), sizeof gParams));
+        app_.reset();
+
+        MeasurementParams next{};
+        loadParamFile(next, folder_);
+        EXPECT_EQ(GetTextField(next.limitName), "LIM");
+        EXPECT_EQ(GetTextField(next.avTransducerName), "AVT");
+        EXPECT_EQ(GetTextField(next.operatorName), "Zhang");
+        EXPECT_EQ(GetTextField(next.testorgan), "Lab");
+        EXPECT_EQ(GetTextField(next.eut), "PSU");
+        EXPECT_EQ(GetTextField(next.testplace), "Room");
+        EXPECT_EQ(double{next.rangeStart[2]}, 300.0); // a copy: the record is packed
+    }
+    EXPECT_TRUE(messages_.texts.empty());
+}
+
+} // namespace

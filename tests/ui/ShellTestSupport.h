@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QString>
+#include <string>
+#include <unistd.h>
+
+#include "app/CRavurApp.h"
+#include "platform/WorkingDirectory.h"
+#include "record/Globals.h"
+#include "support/TestSupport.h"
+
+// A test of the program's shell: a fresh working folder with `sysdata` as the current
+// directory, zeroed records as at program start, settings in the temporary folder and
+// the messages recorded instead of shown.
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = dir_.MakeWorkingFolder();
+        oldDirectory_ = CurrentDirectory();
+        ASSERT_EQ(::chdir(folder_.c_str()), 0);
+        folder_ = CurrentDirectory();
+        gParams = MeasurementParams{};
+        gStore = DataStore{};
+        workingDirectory.clear();
+        settingsFile_ = QString::fromStdString(dir_.File("config/Ravur.conf"));
+    }
+
+    void TearDown() override {
+        app_.reset();
+        ASSERT_EQ(::chdir(oldDirectory_.c_str()), 0);
+    }
+
+    // Starts the program as main does, with `fileName` as its argument.
+    CRavurApp& Start(const QString& fileName = QString()) {
+        app_ = std::make_unique<CRavurApp>(settingsFile_);
+        started_ = app_->InitInstance(fileName);
+        return *app_;
+    }
+
+    // A copy of the sample receiver file in the temporary folder.
+    QString SampleCopy(const std::string& name) const {
+        WriteFileBytes(dir_.File(name), ReadFileBytes(SamplePath("sample.bsa")));
+        return QString::fromStdString(dir_.File(name));
+    }
+
+    std::string ParamFile() const { return SysdataPath(folder_, "param.bin"); }
+
+    TempDir dir_;
+    std::string folder_;
+    std::string oldDirectory_;
+    QString settingsFile_;
+    MessageRecorder messages_;
+    std::unique_ptr<CRavurApp> app_;
+    bool started_ = false;
+};
