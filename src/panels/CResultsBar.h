@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QRadioButton;
+class QTableWidget;
+struct DataStore;
+
+// The final-test results bar along the bottom of the view: the quasi-peak points on
+// the left, the average points beside them, each with its frequency, level, the limit
+// at that frequency and the margin to it; at the right end the choice between a
+// logarithmic and a linear frequency axis.
+class CResultsBar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CResultsBar)
+
+  public:
+    explicit CResultsBar(QWidget* parent = nullptr);
+    ~CResultsBar() override;
+
+    // Refills both lists from the final-test tables; the limit and margin cells come
+    // from the store's limit table.
+    void RefreshFinalTestLists(const DataStore& store);
+
+    QTableWidget* qpList() const { return qpList_; }
+    QTableWidget* avList() const { return avList_; }
+    QRadioButton* logButton() const { return logButton_; }
+    QRadioButton* linearButton() const { return linearButton_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void OnSize();
+    void OnRadioLog();
+    void OnRadioLinear();
+    void InvalidateGraph();
+
+    QTableWidget* avList_ = nullptr;
+    QTableWidget* qpList_ = nullptr;
+    QGroupBox* axisGroup_ = nullptr;
+    QRadioButton* logButton_ = nullptr;
+    QRadioButton* linearButton_ = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// The measurement status panel on the right of the view: under the title "测量状态"
+// a read-only text with the detector, the scan ranges, the measurement time, the
+// selected tables and the test's description. It keeps no copy of the record: the
+// text is rebuilt from the global records at every paint. Any key or mouse event that
+// reaches the panel sends the keyboard focus back to the view it sits in, so the arrow
+// keys keep moving the marker.
+class CStatusPanel final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CStatusPanel)
+
+  public:
+    explicit CStatusPanel(QWidget* parent = nullptr);
+    ~CStatusPanel() override;
+
+    QLineEdit* titleEdit() const { return titleEdit_; }
+    QPlainTextEdit* statusEdit() const { return statusEdit_; }
+    // The frame around the title, which the layout places.
+    QFrame* titleFrame() const { return titleFrame_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void OnSize();
+    void WatchInput(QWidget* widget);
+
+    QFrame* titleFrame_ = nullptr;
+    QLineEdit* titleEdit_ = nullptr;
+    QPlainTextEdit* statusEdit_ = nullptr;
+    QString shownText_;
+};

@@ -1,0 +1,134 @@
+#include "panels/StatusText.h"
+
+#include <array>
+#include <cstddef>
+
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
+#include "record/TextField.h"
+
+namespace {
+
+// The panel's own words, converted to code page 936 once.
+struct Labels {
+    std::array<std::string, 4> detector;
+    std::string start, stop, step;
+    std::string measureTime, limit, transducer;
+    std::string organ, operatorName, eut, place, remark;
+};
+
+std::string Cp(const char* utf8) {
+    return Utf8ToCp936(utf8).value_or(std::string());
+}
+
+const Labels& GetLabels() {
+    static const Labels labels{
+        {Cp("平均值"), Cp("准峰值"), Cp("峰值"), Cp("PK+AV")},
+        Cp(" 起始频率:"),
+        Cp(" 终止频率:"),
+        Cp(" 步长:"),
+        Cp(" 测量时间: "),
+        Cp(" 限制标准: "),
+        Cp(" 传导因子: "),
+        Cp(" 测试单位:"),
+        Cp(" 测试人员:"),
+        Cp(" 被测设备:"),
+        Cp(" 测试地点:"),
+        Cp(" 备注: "),
+    };
+    return labels;
+}
+
+// "%s%.3f%s\r\n" of label, value and "MHz"; nothing for a value that is not above 0
+// (NaN included), so an unset range leaves no line.
+void AppendRangeLine(std::string& out, const std::string& label, double value) {
+    if (!(value > 0.0))
+        return;
+    out += label;
+    AppendFixed(out, value, 3);
+    out += "MHz\r\n";
+}
+
+void AppendRange(std::string& out, const Labels& labels, double start, double stop, double step) {
+    AppendRangeLine(out, labels.start, start);
+    AppendRangeLine(out, labels.stop, stop);
+    AppendRangeLine(out, labels.step, step);
+}
+
+} // namespace
+
+std::string WrapRemark(std::string_view remark) {
+    std::string out;
+    out.reserve(remark.size() + 16);
+    bool inCharacter = false; // the byte before was the first half of a double-byte character
+    bool brokeAfterPrevious = false;
+    for (std::size_t j = 0; j < remark.size(); ++j) {
+        const auto byte = static_cast<unsigned char>(remark[j]);
+        out += remark[j];
+        // Byte j ends a character unless it is a lead byte that starts one; a lead
+        // byte at the very end ends nothing.
+        const bool ends = inCharacter || !IsCp936LeadByte(byte);
+        inCharacter = !ends;
+        // A line may end after byte 20, 40, ..., or one byte later where byte 20 is
+        // the first half of a double-byte character; never inside a character, not
+        // even one whose second byte is below 0x80.
+        const bool breakHere =
+            j >= 2 && ends && (j % 20 == 0 || ((j - 1) % 20 == 0 && !brokeAfterPrevious));
+        if (breakHere)
+            out += "\r\n ";
+        brokeAfterPrevious = breakHere;
+    }
+    return out;
+}
+
+std::string BuildStatusText(const MeasurementParams& params, const TestHeader& header) {
+    const Labels& labels = GetLabels();
+    std::string out;
+    out.reserve(512);
+
+    out += ' ';
+    if (params.detectorMode >= 0 && params.detectorMode < 4)
+        out += labels.detector[static_cast<std::size_t>(params.detectorMode)];
+    out += "\r\n";
+
+    AppendRange(out, labels, params.startFreq, params.stopFreq, params.freqStep);
+    for (int k = 0; k < 4; ++k)
+        AppendRange(out, labels, params.rangeStart[k], params.rangeStop[k], params.rangeStep[k]);
+
+    out += labels.measureTime;
+    out += GetTextField(header.ttime);
+    out += " ms\r\n";
+    out += labels.limit;
+    out += GetTextField(params.limitName);
+    out += "\r\n";
+    out += labels.transducer;
+    out += GetTextField(params.transducerName);
+    out += "\r\n";
+    // The AV transducer stands under the PK/QP one, past the width of its label.
+    out += "                        ";
+    out += GetTextField(params.avTransducerName);
+    out += "\r\n";
+
+    out += labels.organ;
+    out += GetTextField(header.testorgan);
+    out += "\r\n";
+    out += labels.operatorName;
+    out += GetTextField(header.operatorName);
+    out += "\r\n";
+    out += labels.eut;
+    out += GetTextField(header.eut);
+    out += "\r\n";
+    out += labels.place;
+    out += GetTextField(header.testplace);
+    out += "\r\n";
+    out += ' ';
+    out += GetTextField(header.testtime);
+    out += "\r\n";
+    out += labels.remark;
+    out += "\r\n";
+    out += ' ';
+    out += WrapRemark(GetTextField(header.remark));
+    return out;
+}

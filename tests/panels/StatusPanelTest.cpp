@@ -1,0 +1,154 @@
+#include <cmath>
+#include <functional>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTableWidget>
+
+#include "panels/CResultsBar.h"
+#include "panels/CStatusPanel.h"
+#include "panels/StatusText.h"
+#include "PanelTestSupport.h"
+#include "platform/Cp936.h"
+#include "record/TextField.h"
+
+namespace {
+
+const QColor kPanelColour(151, 203, 255);
+
+class StatusPanelTest : public PanelTest {
+  protected:
+    CStatusPanel& Panel() const { return *view_->statusPanel(); }
+    QStringList Lines() const {
+        return Panel().statusEdit()->toPlainText().split(QLatin1Char('\n'));
+    }
+    QString Expected() const {
+        return QString::fromStdString(Cp936ToUtf8(BuildStatusText(gParams, gStore.testHeader)))
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+};
+
+TEST_F(StatusPanelTest, TitleTextAndColours) {
+    EXPECT_EQ(Panel().titleEdit()->text(), QString::fromUtf8("测量状态"));
+    EXPECT_TRUE(Panel().titleEdit()->isReadOnly());
+    EXPECT_TRUE(Panel().statusEdit()->isReadOnly());
+    EXPECT_EQ(Panel().titleEdit()->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(Panel().statusEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    const QImage image = Panel().grab().toImage();
+    // The panel's own face, beside and below the two edits.
+    EXPECT_EQ(image.pixelColor(Panel().width() / 2, 10), kPanelColour);
+    EXPECT_EQ(image.pixelColor(Panel().width() / 2, Panel().height() - 10), kPanelColour);
+    // The status text stands on the panel colour too, in black.
+    const QRect status = Panel().statusEdit()->geometry();
+    EXPECT_EQ(image.pixelColor(status.right() - 3, status.bottom() - 3), kPanelColour);
+    // The title is red on the panel colour: every pixel of it is red, the panel
+    // colour or a blend of the two (the edges of the glyphs).
+    const QRect title = Panel().titleFrame()->geometry().adjusted(3, 3, -3, -3);
+    int red = 0, other = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const double t = c.blue() / 255.0; // 0 red, 1 the panel colour
+            if (std::abs(c.green() - 203 * t) > 12 || std::abs(c.red() - (255 - 104 * t)) > 12)
+                ++other;
+            else if (t < 0.5)
+                ++red;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(StatusPanelTest, EditsFollowThePanelSize) {
+    struct Case {
+        QSize view;
+        QRect panel, title, status;
+    };
+    // Inside the panel's 2-pixel edge; W and H are its client size.
+    const Case cases[] = {
+        {{1000, 700}, {800, 0, 200, 560}, {5, 40, 190, 27}, {5, 68, 190, 444}},
+        {{1500, 900}, {1200, 0, 300, 720}, {7, 52, 287, 35}, {7, 87, 287, 572}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view.width());
+        view_->resize(c.view);
+        Settle();
+        EXPECT_EQ(Panel().geometry(), c.panel);
+        EXPECT_EQ(Panel().titleFrame()->geometry(), c.title);
+        EXPECT_EQ(Panel().statusEdit()->geometry(), c.status);
+    }
+}
+
+TEST_F(StatusPanelTest, TextFollowsTheRecordsWhenTheViewIsRepainted) {
+    EXPECT_EQ(Lines().first(), QString::fromUtf8(" 平均值"));
+    EXPECT_EQ(Panel().statusEdit()->toPlainText(), Expected());
+
+    // After an open: the header of the file, its scan range and limit standard, the
+    // texts converted from code page 936.
+    const QString sample = QString::fromStdString(dir_.File("sample.bsa"));
+    WriteFileBytes(sample.toStdString(), ReadFileBytes(SamplePath("sample.bsa")));
+    gParams.detectorMode = kDetectorPeak;
+    ASSERT_TRUE(doc_.OnOpenDocument(sample));
+    Settle();
+    EXPECT_EQ(Panel().statusEdit()->toPlainText(), Expected());
+    const QStringList lines = Lines();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], QString::fromUtf8(" 峰值"));
+    EXPECT_EQ(lines[1], QString::fromUtf8(" 起始频率:0.150MHz"));
+    EXPECT_EQ(lines[2], QString::fromUtf8(" 终止频率:30.000MHz"));
+    EXPECT_EQ(lines[3], QString::fromUtf8(" 步长:0.005MHz"));
+    EXPECT_EQ(lines[4], QString::fromUtf8(" 测量时间: 30 ms"));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(" 限制标准: CISPR32B-CE")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(" 测试地点:屏蔽室1")));
+    EXPECT_EQ(lines.last(), QString::fromUtf8(" L1,230V/50Hz,满载"));
+
+    // After the settings are confirmed the whole view is repainted, and the panel
+    // shows the new choice.
+    SetTextField(gParams.transducerName, "LISN-2");
+    gParams.detectorMode = kDetectorAverage;
+    view_->InvalidateAll();
+    Settle();
+    EXPECT_TRUE(Lines().contains(QString::fromUtf8(" 传导因子: LISN-2")));
+    EXPECT_EQ(Lines().first(), QString::fromUtf8(" 平均值"));
+    EXPECT_EQ(Panel().statusEdit()->toPlainText(), Expected());
+}
+
+TEST_F(StatusPanelTest, InputOnThePanelGivesTheFocusBackToTheView) {
+    view_->activateWindow();
+    QApplication::setActiveWindow(view_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    QTableWidget* list = view_->resultsBar()->qpList();
+    QWidget* statusViewport = Panel().statusEdit()->viewport();
+
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+    };
+    const Case cases[] = {
+        {"click into the status text",
+         [&] { QTest::mouseClick(statusViewport, Qt::LeftButton, {}, QPoint(20, 20)); }},
+        {"double-click on the title",
+         [&] { QTest::mouseDClick(Panel().titleEdit(), Qt::LeftButton); }},
+        {"click on the panel's face",
+         [&] { QTest::mouseClick(&Panel(), Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"a key on the status text", [&] { QTest::keyClick(Panel().statusEdit(), Qt::Key_Down); }},
+        {"the mouse moving over the status text",
+         [&] {
+             // From somewhere else, so that there is a move whatever went before.
+             QTest::mouseMove(view_.get(), QPoint(5, 5));
+             QTest::mouseMove(statusViewport, QPoint(30, 40));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(list->hasFocus());
+        c.input();
+        EXPECT_TRUE(view_->hasFocus())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "no focus");
+    }
+}
+
+} // namespace
