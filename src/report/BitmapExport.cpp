@@ -1,0 +1,113 @@
+#include "report/BitmapExport.h"
+
+#include <QPainter>
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "graph/PlotFrame.h"
+#include "platform/FileIo.h"
+#include "platform/Messages.h"
+#include "platform/PainterDc.h"
+#include "record/DataStore.h"
+#include "record/RecordFiles.h"
+
+namespace {
+
+constexpr std::string_view kAppTitle = "Ravur";
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+
+void Put16(std::string& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+int BitmapHeight(const FinalTestTable& table) {
+    const int count = CountFinalTestPoints(table);
+    return count >= 5 ? 720 + 20 * count : 800;
+}
+
+QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now) {
+    const int height = BitmapHeight(view.store.finalTests);
+    QImage picture(kBitmapWidth, height, QImage::Format_RGB555);
+    QPainter painter(&picture);
+    {
+        PainterDc dc(painter);
+        // Texts are written straight onto the picture; it starts all white.
+        dc.SetBkMode(TRANSPARENT);
+        dc.Rectangle(Rect{0, 0, kBitmapWidth, height});
+        dc.FillRect(Rect{0, 0, kBitmapWidth, height}, Rgb(255, 255, 255));
+        if (fileKind == kFileReceiverText)
+            DrawReport(dc, 0, view, now);
+        else
+            DrawPlotFrame(view, dc, 1, kBitmapGraphRect);
+    }
+    painter.end();
+    return picture;
+}
+
+std::string EncodeBitmap(const QImage& given) {
+    const QImage picture = given.format() == QImage::Format_RGB555
+                               ? given
+                               : given.convertToFormat(QImage::Format_RGB555);
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    const std::size_t height = static_cast<std::size_t>(picture.height());
+    const std::size_t rowSize = (width * 2 + 3) / 4 * 4;
+    const std::size_t pixelBytes = rowSize * height;
+
+    std::string out(kPixelOffset + pixelBytes, '\0');
+    // BITMAPFILEHEADER
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, static_cast<std::uint32_t>(kPixelOffset + pixelBytes));
+    Put16(out, 6, 0);
+    Put16(out, 8, 0);
+    Put32(out, 10, static_cast<std::uint32_t>(kPixelOffset));
+    // BITMAPINFOHEADER: a positive height stores the rows bottom-up; no compression, no
+    // colour table, every other field 0.
+    Put32(out, 14, static_cast<std::uint32_t>(kInfoHeaderSize));
+    Put32(out, 18, static_cast<std::uint32_t>(width));
+    Put32(out, 22, static_cast<std::uint32_t>(height));
+    Put16(out, 26, 1);
+    Put16(out, 28, 16);
+
+    for (std::size_t y = 0; y < height; ++y) {
+        const auto* line =
+            reinterpret_cast<const std::uint16_t*>(picture.constScanLine(static_cast<int>(y)));
+        unsigned char* row = reinterpret_cast<unsigned char*>(out.data()) + kPixelOffset +
+                             (height - 1 - y) * rowSize;
+        for (std::size_t x = 0; x < width; ++x) {
+            // Bit 15 is not part of the colour and is always written 0.
+            const std::uint16_t pixel = line[x] & 0x7FFF;
+            row[2 * x] = static_cast<unsigned char>(pixel & 0xFF);
+            row[2 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        }
+    }
+    return out;
+}
+
+bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
+                     const ReportTime& now) {
+    // The whole picture is drawn before the file is touched.
+    const std::string bytes = EncodeBitmap(RenderBitmapPicture(view, fileKind, now));
+    return WriteFileSafely(path, bytes);
+}
+
+bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
+                  const ReportTime& now) {
+    if (WriteBitmapFile(path, view, fileKind, now))
+        return true;
+    ShowMessage(msg::kSaveFailed, kAppTitle);
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+#include "graph/GraphView.h"
+#include "platform/Geometry.h"
+#include "report/ReportPage.h"
+
+struct FinalTestTable;
+
+// The picture of a measurement as a Windows bitmap file: for a receiver text file the
+// whole report, for the receiver's record files the graph alone, 750 pixels wide in 16
+// bits a pixel (5-5-5).
+
+inline constexpr int kBitmapWidth = 750;
+// Where the graph lies in the picture of a record file.
+inline constexpr Rect kBitmapGraphRect{80, 100, 650, 650};
+
+// The picture's height: 800, or 720 + 20 a point from 5 final-test points on.
+int BitmapHeight(const FinalTestTable& table);
+
+// Draws the picture: white, then the report (`fileKind` 2, a receiver text file) or
+// the graph alone (any other kind). A QImage of Format_RGB555.
+QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now);
+
+// The bytes of a bitmap file holding `picture`: the 14-byte file header, the 40-byte
+// information header and the rows bottom-up, 16 bits a pixel (5-5-5), little-endian.
+// Each row is padded to a multiple of 4 bytes (750 pixels need none).
+std::string EncodeBitmap(const QImage& picture);
+
+// Writes the picture to `path` as a bitmap file. The old file, if any, is replaced only
+// when the new one is complete. False when the file could not be written; shows nothing.
+bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
+                     const ReportTime& now);
+
+// The bitmap export of the save commands: as WriteBitmapFile, and a failure is told to
+// the user ("保存文件失败").
+bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
+                  const ReportTime& now);

@@ -1,0 +1,129 @@
+#include "report/ExportCommand.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string_view>
+
+#include "app/SettingsStartUp.h"
+#include "graph/GraphView.h"
+#include "platform/FileIo.h"
+#include "platform/WorkingDirectory.h"
+#include "record/DataStore.h"
+#include "record/Globals.h"
+#include "record/MeasurementFile.h"
+#include "record/MeasurementParams.h"
+#include "report/BitmapExport.h"
+#include "report/PrintedReport.h"
+#include "report/ReportPage.h"
+
+namespace {
+
+enum class OutputKind { None, Bitmap, Png, Pdf };
+
+OutputKind KindOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return OutputKind::None;
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == "bmp")
+        return OutputKind::Bitmap;
+    if (ext == "png")
+        return OutputKind::Png;
+    if (ext == "pdf")
+        return OutputKind::Pdf;
+    return OutputKind::None;
+}
+
+bool WritePng(const std::string& path, const PlotView& view, int fileKind, const ReportTime& now) {
+    const QImage picture = RenderBitmapPicture(view, fileKind, now);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return false;
+    return WriteFileSafely(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// A drawing needs a Qt application object for its fonts; the command line has none of
+// its own, and there may be no display.
+class OffscreenApplication final {
+  public:
+    OffscreenApplication() {
+        if (!QCoreApplication::instance())
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    OffscreenApplication(const OffscreenApplication&) = delete;
+    OffscreenApplication& operator=(const OffscreenApplication&) = delete;
+    // False when the program already runs a Qt application without graphics.
+    bool usable() const { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+  private:
+    char name_[6] = "ravur";
+    char option_[10] = "-platform";
+    char platform_[10] = "offscreen";
+    char* argv_[4] = {name_, option_, platform_, nullptr};
+    int argc_ = 3;
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+} // namespace
+
+int RunExport(const std::string& out, const std::string& file, std::ostream& err) {
+    return RunExport(out, file, CurrentDirectory(), gParams, gStore, err);
+}
+
+int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
+              MeasurementParams& params, DataStore& store, std::ostream& err) {
+    const OutputKind kind = KindOf(out);
+    if (kind == OutputKind::None) {
+        err << "ravur: cannot write " << out << ": the name must end in .bmp, .png or .pdf\n";
+        return 1;
+    }
+
+    RunSettingsStartUp(params, store, workingFolder);
+    const OpenResult opened = OpenMeasurementFile(file, params, store);
+    if (!opened.opened) {
+        err << "ravur: cannot open " << file << ": " << opened.error << '\n';
+        return 1;
+    }
+
+    OffscreenApplication app;
+    if (!app.usable()) {
+        err << "ravur: cannot draw the report without a graphical application\n";
+        return 1;
+    }
+
+    // Freshly opened: the full frequency range, as the view shows it after an open.
+    const PlotView view{params, store, ZoomState{}};
+    const ReportTime now = CurrentReportTime();
+    bool written = false;
+    switch (kind) {
+    case OutputKind::Bitmap:
+        written = WriteBitmapFile(out, view, opened.fileKind, now);
+        break;
+    case OutputKind::Png:
+        written = WritePng(out, view, opened.fileKind, now);
+        break;
+    case OutputKind::Pdf:
+        written = WriteReportPdf(out, view, now, 600);
+        break;
+    case OutputKind::None:
+        break;
+    }
+    if (!written) {
+        err << "ravur: cannot write " << out << '\n';
+        return 1;
+    }
+    return 0;
+}

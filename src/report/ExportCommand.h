@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+struct MeasurementParams;
+struct DataStore;
+
+// `ravur --export OUT FILE`: the report of a measurement file written without a window,
+// for batch reports. OUT ends in ".bmp" (the bitmap the save command writes), ".png"
+// (the same picture) or ".pdf" (the printed report at 600 dpi, A4). Needs no display: a
+// Qt application object on the offscreen platform is made when there is none yet.
+
+// Runs the settings start-up of the working folder (the current directory), opens FILE
+// into the program's records and writes OUT. Returns the exit status: 0 on success, 1,
+// with one line on `err`, when FILE cannot be read or OUT cannot be written or is of
+// another kind.
+int RunExport(const std::string& out, const std::string& file, std::ostream& err);
+
+// The same with the working folder and the records given.
+int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
+              MeasurementParams& params, DataStore& store, std::ostream& err);

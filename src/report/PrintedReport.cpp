@@ -1,0 +1,59 @@
+#include "report/PrintedReport.h"
+
+#include <QBuffer>
+#include <QMarginsF>
+#include <QPagedPaintDevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+
+#include <string_view>
+
+#include "platform/FileIo.h"
+#include "platform/PainterDc.h"
+
+QSize PrintViewport(int dpiX, int dpiY) {
+    return QSize(kPrintWindowWidth * dpiX / 96, kPrintWindowHeight * dpiY / 96);
+}
+
+bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const ReportTime& now,
+                      int copies) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QSize viewport = PrintViewport(device.logicalDpiX(), device.logicalDpiY());
+    for (int copy = 0; copy < copies || copy == 0; ++copy) {
+        if (copy > 0)
+            device.newPage();
+        PainterDc dc(painter);
+        dc.SetMapping(kPrintWindowWidth, kPrintWindowHeight, viewport.width(), viewport.height());
+        DrawReport(dc, 1, view, now);
+    }
+    return painter.end();
+}
+
+QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(dpi);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setCreator(QStringLiteral("Ravur"));
+        writer.setTitle(QStringLiteral("EMI TEST REPORT"));
+        if (!PrintReportPages(writer, view, now))
+            return QByteArray();
+    }
+    return buffer.data();
+}
+
+bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now, int dpi) {
+    const QByteArray pdf = RenderReportPdf(view, now, dpi);
+    if (pdf.isEmpty())
+        return false;
+    return WriteFileSafely(path,
+                           std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+}

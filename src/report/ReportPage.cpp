@@ -1,0 +1,276 @@
+#include "report/ReportPage.h"
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "corrections/LimitLookup.h"
+#include "graph/PlotFrame.h"
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
+#include "record/TextField.h"
+
+namespace {
+
+constexpr Color kBodyColor = Rgb(1, 1, 1);
+constexpr Color kLabelColor = Rgb(255, 0, 0);
+constexpr Color kSeparatorColor = Rgb(0, 0, 255);
+
+// The report's own faces: "Verdana" at a character cell of 23 units for the title and 13
+// for the section labels and the remark.
+FontSpec ReportFont(int cellHeight) {
+    return FontSpec{"Verdana", cellHeight, FW_NORMAL, FF_SWISS};
+}
+
+const char* DetectorName(int code) {
+    switch (code) {
+    case kDetectorAverage:
+        return "AV";
+    case kDetectorQuasiPeak:
+        return "QP";
+    case kDetectorPeak:
+        return "PK";
+    case kDetectorPeakAverage:
+        return "PK+AV";
+    default:
+        return "";
+    }
+}
+
+// Text fields hold code page 936; the context writes UTF-8.
+template <std::size_t N> std::string FieldText(const char (&field)[N]) {
+    return Cp936ToUtf8(GetTextField(field));
+}
+
+std::string Fixed(double value, int decimals) {
+    return FormatFixed(value, decimals);
+}
+
+void Separator(Dc& dc, GdiHandle pen, int y) {
+    dc.SelectObject(pen);
+    dc.MoveTo(50, y);
+    dc.LineTo(650, y);
+}
+
+// A section label in the right margin, in the section font and the label colour; the
+// body font and colour are back afterwards.
+void SectionLabel(Dc& dc, GdiHandle sectionFont, GdiHandle bodyFont, int y, std::string_view text) {
+    dc.SelectObject(sectionFont);
+    dc.SetTextColor(kLabelColor);
+    dc.TextOut(652, y, text);
+    dc.SelectObject(bodyFont);
+    dc.SetTextColor(kBodyColor);
+}
+
+// The values of the parameter section: those of the receiver text file read last, or,
+// before any was read, the settings with the time of drawing.
+void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& store,
+                         const ReportTime& now) {
+    if (store.textHeaderLoaded) {
+        const TestHeader& h = store.testHeader;
+        dc.TextOut(140, 70, FieldText(h.testorgan));
+        dc.TextOut(390, 70, FieldText(h.operatorName));
+        dc.TextOut(580, 70, FieldText(h.eut));
+        dc.TextOut(140, 90, FieldText(h.testplace));
+        dc.TextOut(390, 90, FieldText(h.testtime));
+        dc.TextOut(140, 110, DetectorName(h.detector));
+        dc.TextOut(390, 110, FieldText(h.ttime));
+        dc.TextOut(140, 130, FieldText(h.limitLabel));
+        dc.TextOut(390, 130, FieldText(h.transducerLabel));
+    } else {
+        dc.TextOut(140, 70, FieldText(p.testorgan));
+        dc.TextOut(390, 70, FieldText(p.operatorName));
+        dc.TextOut(580, 70, FieldText(p.eut));
+        dc.TextOut(140, 90, FieldText(p.testplace));
+        dc.TextOut(390, 90, FormatReportTime(now));
+        dc.TextOut(140, 110, DetectorName(p.detectorMode));
+        dc.TextOut(390, 110, std::to_string(p.measureTimeMs));
+        dc.TextOut(140, 130, FieldText(p.limitName));
+        dc.TextOut(390, 130, FieldText(p.transducerName));
+    }
+}
+
+// The scan ranges under their headings; returns the shift d: how many rows the ranges
+// take beyond one, from -1 (none) to 4 (all five).
+int DrawScanRanges(Dc& dc, const MeasurementParams& p) {
+    dc.TextOut(50, 185, "Start(MHz)");
+    dc.TextOut(290, 185, "End(MHz)");
+    dc.TextOut(530, 185, "Step(MHz)");
+    int skip = 1;
+    if (p.startFreq > 0 && p.stopFreq > 0) {
+        dc.TextOut(50, 205, Fixed(p.startFreq, 3));
+        dc.TextOut(290, 205, Fixed(p.stopFreq, 3));
+        dc.TextOut(530, 205, Fixed(p.freqStep, 3));
+        skip = 0;
+    }
+    int n = 0;
+    for (int j = 0; j < 4; ++j) {
+        if (!(p.rangeStart[j] > 0) || !(p.rangeStop[j] > 0))
+            break;
+        const int y = 225 + 20 * j - 20 * skip;
+        dc.TextOut(50, y, Fixed(p.rangeStart[j], 3));
+        dc.TextOut(290, y, Fixed(p.rangeStop[j], 3));
+        dc.TextOut(530, y, Fixed(p.rangeStep[j], 3));
+        ++n;
+    }
+    return n - skip;
+}
+
+// One detector's table: the heading row at `y` with its tag in the label colour, then a
+// row for each point of the column up to the first of frequency 0. Limit and margin are
+// printed whatever the lookup answers: with no limit line the limit reads 0.0 and the
+// margin equals the level. Returns the number of rows.
+int DrawFinalTestTable(Dc& dc, const DataStore& store, int column, int y,
+                       const std::string& levelHeading, const std::string& limitHeading) {
+    dc.TextOut(130, y, "freq(MHz)");
+    dc.TextOut(280, y, levelHeading);
+    dc.TextOut(430, y, limitHeading);
+    dc.TextOut(580, y, "△(lev-Lim)");
+    dc.SetTextColor(kLabelColor);
+    dc.TextOut(50, y, column == 0 ? "(QP)" : "(AV)");
+    dc.SetTextColor(kBodyColor);
+    const FinalTestTable& t = store.finalTests;
+    int rows = 0;
+    for (int k = 0; k < kFinalTestRows; ++k) {
+        const float f = t.finalTestFreq[k][column];
+        if (f == 0.0f)
+            break;
+        const float level = t.finalTestLevel[k][column];
+        const double limit = LookupLimit(store.limits, f, column == 0 ? kQpLine : kAvLine);
+        const int rowY = y + 20 + 20 * k;
+        dc.TextOut(130, rowY, Fixed(f, 3));
+        dc.TextOut(280, rowY, Fixed(level, 1));
+        dc.TextOut(430, rowY, Fixed(limit, 1));
+        dc.TextOut(580, rowY, Fixed(level - limit, 1));
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace
+
+ReportTime CurrentReportTime() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return ReportTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min};
+}
+
+std::string FormatReportTime(const ReportTime& time) {
+    std::string out;
+    AppendInt(out, time.year);
+    out += '/';
+    AppendInt(out, time.month);
+    out += '/';
+    AppendInt(out, time.day);
+    out += '/';
+    AppendInt(out, time.hour);
+    out += ':';
+    AppendInt(out, time.minute);
+    return out;
+}
+
+int CountFinalTestPoints(const FinalTestTable& table) {
+    int count = 0;
+    for (int i = 0; i < kFinalTestRows; ++i) {
+        const bool qp = table.finalTestFreq[i][0] > 0;
+        const bool av = table.finalTestFreq[i][1] > 0;
+        if (!qp && !av)
+            break;
+        count += (qp ? 1 : 0) + (av ? 1 : 0);
+    }
+    return count;
+}
+
+Rect ReportGraphRect(int forPrinter, int d, int pointCount) {
+    Rect rect{80, 280 + 20 * d, 650, 520 + 20 * d};
+    // On paper the graph takes the room of the tables when they are empty or go on the
+    // next sheet anyway.
+    if (forPrinter == 1 && (pointCount > kPointsOnFirstSheet || pointCount == 0))
+        rect.bottom = 670 + 20 * d;
+    return rect;
+}
+
+void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now) {
+    const MeasurementParams& p = view.params;
+    const DataStore& store = view.store;
+
+    {
+        const GdiHandle titleFont = dc.CreateFont(ReportFont(23));
+        const GdiHandle previous = dc.SelectObject(titleFont);
+        dc.SetTextColor(kBodyColor);
+        dc.TextOut(285, 20, "EMI TEST REPORT");
+        dc.SelectObject(previous);
+        dc.DeleteObject(titleFont);
+    }
+
+    const GdiHandle sectionFont = dc.CreateFont(ReportFont(13));
+    const GdiHandle separatorPen = dc.CreatePen(PS_DOT, 1, kSeparatorColor);
+    const GdiHandle bodyFont = dc.SelectObject(sectionFont);
+    const GdiHandle previousPen = dc.SelectObject(separatorPen);
+
+    // Parameters.
+    dc.MoveTo(50, 62);
+    dc.LineTo(650, 62);
+    dc.SetTextColor(kLabelColor);
+    dc.TextOut(652, 56, "parameter");
+    dc.SetTextColor(kBodyColor);
+    dc.SelectObject(bodyFont);
+    dc.TextOut(50, 70, "Organization:");
+    dc.TextOut(290, 70, "Operator:");
+    dc.TextOut(530, 70, "EUT:");
+    dc.TextOut(50, 90, "Place:");
+    dc.TextOut(290, 90, "Time:");
+    dc.TextOut(50, 110, "Detector:");
+    dc.TextOut(290, 110, "Test-time(ms):");
+    dc.TextOut(50, 130, "Limit:");
+    dc.TextOut(290, 130, "Transductor:");
+    dc.TextOut(50, 150, "Remark:");
+    DrawParameterValues(dc, p, store, now);
+    dc.SelectObject(sectionFont);
+    dc.TextOut(120, 153,
+               store.textHeaderLoaded ? FieldText(store.testHeader.remark) : FieldText(p.remark));
+
+    // Scan ranges; everything below moves with their number.
+    Separator(dc, separatorPen, 180);
+    SectionLabel(dc, sectionFont, bodyFont, 174, "freq, step");
+    const std::string unit = LevelUnitText(p.levelUnit);
+    const int d = DrawScanRanges(dc, p);
+
+    // The graph.
+    Separator(dc, separatorPen, 235 + 20 * d);
+    SectionLabel(dc, sectionFont, bodyFont, 229 + 20 * d, "scan result");
+    dc.TextOut(50, 240 + 20 * d, unit);
+    const int count = forPrinter == 1 ? CountFinalTestPoints(store.finalTests) : 0;
+    DrawPlotFrame(view, dc, 1, ReportGraphRect(forPrinter, d, count));
+
+    // Long tables start on a fresh sheet, from its top.
+    int top = 570;
+    if (forPrinter == 1 && count > kPointsOnFirstSheet) {
+        dc.NewPage();
+        top = 0;
+    }
+
+    const FinalTestTable& t = store.finalTests;
+    const bool haveQp = t.finalTestFreq[0][0] > 0;
+    const bool haveAv = t.finalTestFreq[0][1] > 0;
+    if (haveQp || haveAv) {
+        Separator(dc, separatorPen, top + 20 * d + 20);
+        SectionLabel(dc, sectionFont, bodyFont, top + 20 * d + 14, "final test");
+    }
+    const std::string levelHeading = "lev(" + unit + ")";
+    const std::string limitHeading = "Lim(" + unit + ")";
+    int q = 0;
+    if (haveQp)
+        q = DrawFinalTestTable(dc, store, 0, top + 20 * d + 30, levelHeading, limitHeading);
+    if (haveAv)
+        DrawFinalTestTable(dc, store, 1, top + 20 * d + 70 + 20 * q, levelHeading, limitHeading);
+
+    dc.SelectObject(previousPen);
+    dc.SelectObject(bodyFont);
+    dc.DeleteObject(separatorPen);
+    dc.DeleteObject(sectionFont);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "graph/GraphView.h"
+#include "platform/Dc.h"
+#include "platform/Geometry.h"
+
+struct FinalTestTable;
+
+// The "EMI TEST REPORT" page: the test's parameters, the scan ranges, the spectrum graph
+// with its limit lines, and the final-test points of both detectors with their limits
+// and margins. Laid out in fixed logical units: 1/96 inch on paper, one pixel in the
+// exported bitmap.
+
+// A local date and time to the minute, as the report shows it in the "Time:" place
+// when no receiver text file has been read in this run.
+struct ReportTime {
+    int year = 0;
+    int month = 0; // 1 to 12
+    int day = 0;
+    int hour = 0; // 0 to 23
+    int minute = 0;
+};
+
+// The local date and time now.
+ReportTime CurrentReportTime();
+
+// "%d/%d/%d/%d:%d" of year, month, day, hour and minute, without zero padding:
+// 2006/5/7/9:5.
+std::string FormatReportTime(const ReportTime& time);
+
+// The number of final-test points in both columns: rows are walked from the first until
+// one has neither a quasi-peak nor an average point.
+int CountFinalTestPoints(const FinalTestTable& table);
+
+// More points than this do not leave room for the graph on the printed page: the graph
+// grows and the tables go on a second sheet.
+inline constexpr int kPointsOnFirstSheet = 17;
+
+// The graph's rectangle on the report, for the shift `d` of the scan ranges (20 units a
+// range more or less than one) and the number of final-test points.
+Rect ReportGraphRect(int forPrinter, int d, int pointCount);
+
+// Draws the report into `dc`, which must start with its body font selected (the texts
+// without a font of their own use it). `forPrinter` 1 lays it out for paper (a taller
+// graph when the tables go on a second sheet, which this starts through Dc::NewPage),
+// 0 for the bitmap. The records come from `view`, whose zoom state the graph shows;
+// `now` fills the "Time:" place when no receiver text file has been read.
+void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now);

@@ -1,0 +1,182 @@
+// The exported bitmap file, read back byte by byte: its headers, its size and the
+// pixels at known places of the picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "record/RecordFiles.h"
+#include "report/BitmapExport.h"
+#include "ReportFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// 16-bit 5-5-5 words of the colours the pictures use.
+constexpr std::uint16_t kWhite = 0x7FFF;
+constexpr std::uint16_t kNearBlack = 0x0000; // RGB(1, 1, 1) keeps no bit in five
+constexpr std::uint16_t kPaperGrey = 0x4210; // RGB(128, 128, 128)
+constexpr std::uint16_t kBlue = 0x001F;
+constexpr std::uint16_t kRed = 0x7C00;
+
+struct BitmapFile {
+    std::string bytes;
+
+    std::uint32_t U16(std::size_t at) const {
+        return static_cast<unsigned char>(bytes.at(at)) |
+               static_cast<unsigned char>(bytes.at(at + 1)) << 8;
+    }
+    std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
+    int Height() const { return static_cast<int>(U32(22)); }
+    // The pixel at (x, y) from the picture's top-left corner; the file holds the rows
+    // bottom-up.
+    std::uint16_t Pixel(int x, int y) const {
+        const std::size_t row = static_cast<std::size_t>(Height() - 1 - y);
+        return static_cast<std::uint16_t>(U16(54 + row * 1500 + static_cast<std::size_t>(x) * 2));
+    }
+    int CountNot(std::uint16_t colour, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += Pixel(x, y) != colour;
+        return n;
+    }
+};
+
+BitmapFile Export(const ReportFixture& r, int fileKind, const TempDir& dir) {
+    const std::string path = dir.File("picture.bmp");
+    EXPECT_TRUE(WriteBitmapFile(path, r.View(), fileKind, r.now));
+    return BitmapFile{ReadFileBytes(path)};
+}
+
+// A flat main trace at 25 and a flat average trace at 15 dBuV over the whole band.
+void FlatTraces(ReportFixture& r) {
+    for (int i = 0; i <= 3000; ++i) {
+        const float f = 0.15f + 29.85f * static_cast<float>(i) / 3000.0f;
+        r.store.scanTrace.Set(f, 25.0f);
+        r.store.avTrace.Set(f, 15.0f);
+    }
+}
+
+TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
+    struct Case {
+        int qp;
+        int av;
+        int fileKind;
+        int height;
+    };
+    const Case cases[] = {
+        {0, 0, kFileReceiverText, 800}, {2, 2, kFileReceiverText, 800},
+        {3, 2, kFileReceiverText, 820}, {0, 0, kFileRecords18, 800},
+        {3, 2, kFileRecords26, 820},    {100, 100, kFileReceiverText, 4720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV, kind " << c.fileKind);
+        TempDir dir;
+        ReportFixture r;
+        r.Points(c.qp, c.av);
+        EXPECT_EQ(BitmapHeight(r.store.finalTests), c.height);
+        const BitmapFile file = Export(r, c.fileKind, dir);
+        const std::uint32_t size = 1500u * static_cast<std::uint32_t>(c.height) + 54u;
+        ASSERT_EQ(file.bytes.size(), size);
+        EXPECT_EQ(file.bytes.substr(0, 2), "BM");
+        const std::pair<std::size_t, std::uint32_t> fields32[] = {
+            {2, size}, {10, 54}, {14, 40}, {18, 750}, {22, static_cast<std::uint32_t>(c.height)},
+            {30, 0},   {34, 0},  {38, 0},  {42, 0},   {46, 0},
+            {50, 0}};
+        for (auto [at, value] : fields32)
+            EXPECT_EQ(file.U32(at), value) << "offset " << at;
+        const std::pair<std::size_t, std::uint32_t> fields16[] = {
+            {6, 0}, {8, 0}, {26, 1}, {28, 16}};
+        for (auto [at, value] : fields16)
+            EXPECT_EQ(file.U16(at), value) << "offset " << at;
+        // Bit 15 of a pixel is never set.
+        for (std::size_t at = 54; at < file.bytes.size(); at += 2)
+            ASSERT_EQ(file.U16(at) & 0x8000u, 0u) << at;
+    }
+}
+
+TEST(BitmapExport, ReportPictureOfAReceiverTextFile) {
+    TempDir dir;
+    ReportFixture r;
+    FlatTraces(r);
+    const BitmapFile file = Export(r, kFileReceiverText, dir);
+    ASSERT_EQ(file.Height(), 800);
+    // White where nothing is drawn, the title's ink at (285, 20) and right of it nothing.
+    EXPECT_EQ(file.Pixel(5, 5), kWhite);
+    EXPECT_EQ(file.Pixel(745, 795), kWhite);
+    EXPECT_GT(file.CountNot(kWhite, 285, 20, 460, 43), 100);
+    EXPECT_EQ(file.CountNot(kWhite, 470, 15, 640, 50), 0);
+    // The graph lies in (80, 280)-(650, 520): its border near-black, the level line at
+    // 50 dBuV dotted in the paper grey (three on, three off from the left edge), the
+    // traces in blue at 25 and red at 15 dBuV.
+    EXPECT_EQ(file.Pixel(300, 520), kNearBlack);
+    EXPECT_EQ(file.Pixel(80, 400), kNearBlack);
+    EXPECT_EQ(file.Pixel(81, 400), kPaperGrey);
+    EXPECT_EQ(file.Pixel(82, 400), kPaperGrey);
+    EXPECT_EQ(file.Pixel(84, 400), kWhite);
+    EXPECT_EQ(file.Pixel(87, 400), kPaperGrey);
+    EXPECT_EQ(file.Pixel(300, 460), kBlue);
+    EXPECT_EQ(file.Pixel(300, 484), kRed);
+    // The separators: dotted blue from x 50.
+    EXPECT_EQ(file.Pixel(50, 62), kBlue);
+    EXPECT_EQ(file.Pixel(53, 62), kWhite);
+}
+
+TEST(BitmapExport, GraphAloneForARecordFile) {
+    TempDir dir;
+    ReportFixture r;
+    FlatTraces(r);
+    const BitmapFile file = Export(r, kFileRecords26, dir);
+    ASSERT_EQ(file.Height(), 800);
+    // Nothing of the report: white above the graph's labels and left of them.
+    EXPECT_EQ(file.CountNot(kWhite, 0, 0, 750, 85), 0);
+    EXPECT_EQ(file.CountNot(kWhite, 0, 0, 40, 800), 0);
+    EXPECT_EQ(file.CountNot(kWhite, 0, 700, 750, 800), 0);
+    // The graph in (80, 100)-(650, 650), H = 550.
+    EXPECT_EQ(file.Pixel(300, 650), kNearBlack);
+    EXPECT_EQ(file.Pixel(650, 300), kNearBlack);
+    EXPECT_EQ(file.Pixel(81, 375), kPaperGrey);   // the level line at 50
+    EXPECT_EQ(file.Pixel(300, 100 + 412), kBlue); // 25 dBuV: 0.75 · 550, truncated
+}
+
+TEST(BitmapExport, SavedFileIsThePictureDrawn) {
+    TempDir dir;
+    ReportFixture r;
+    FlatTraces(r);
+    r.Points(6, 6);
+    MessageRecorder messages;
+    const std::string path = dir.File("report.bmp");
+    ASSERT_TRUE(ExportBitmap(path, r.View(), kFileReceiverText, r.now));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(ReadFileBytes(path), EncodeBitmap(RenderBitmapPicture(r.View(), 2, r.now)));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"report.bmp"});
+}
+
+// A file that cannot be written is told to the user, and never leaves a part of a
+// picture behind: an old file stays as it was.
+TEST(BitmapExport, FailureIsToldAndLeavesNoPartialFile) {
+    ReportFixture r;
+    {
+        TempDir dir;
+        MessageRecorder messages;
+        EXPECT_FALSE(ExportBitmap(dir.File("missing/report.bmp"), r.View(), 2, r.now));
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_TRUE(FilesIn(dir.path()).empty());
+    }
+    {
+        TempDir dir;
+        const std::string path = dir.File("report.bmp");
+        WriteFileBytes(path, "the old picture");
+        MessageRecorder messages;
+        {
+            FileSizeLimit full(100000); // the disk fills up part way through
+            EXPECT_FALSE(ExportBitmap(path, r.View(), 2, r.now));
+        }
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_EQ(ReadFileBytes(path), "the old picture");
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"report.bmp"});
+    }
+}
+
+} // namespace

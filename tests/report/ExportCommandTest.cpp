@@ -1,0 +1,117 @@
+// `ravur --export OUT FILE` as the command line runs it: in a program without a Qt
+// application object and without a display.
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "report/ExportCommand.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ExportCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        // A machine without a display, and a platform asked for that would need one:
+        // the export draws offscreen regardless.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+
+    int Export(const std::string& out, const std::string& file) {
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream errors;
+        const int status = RunExport(out, file, dir.MakeWorkingFolder(), params, store, errors);
+        err = errors.str();
+        return status;
+    }
+
+    TempDir dir;
+    std::string err;
+};
+
+std::uint16_t U16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b.at(at)) |
+                                      static_cast<unsigned char>(b.at(at + 1)) << 8);
+}
+
+TEST_F(ExportCommand, WritesTheBitmapThePngAndThePdf) {
+    const std::string bmp = dir.File("report.bmp");
+    ASSERT_EQ(Export(bmp, SamplePath("sample.bsa")), 0) << err;
+    EXPECT_EQ(err, "");
+    const std::string bytes = ReadFileBytes(bmp);
+    // The sample has 12 final-test points: H = 720 + 240.
+    ASSERT_EQ(bytes.size(), 1500u * 960u + 54u);
+    EXPECT_EQ(U16(bytes, 22), 960);
+
+    // The PNG holds the same picture, pixel for pixel.
+    const std::string png = dir.File("report.PNG");
+    ASSERT_EQ(Export(png, SamplePath("sample.bsa")), 0) << err;
+    const QImage picture =
+        QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB555);
+    ASSERT_EQ(picture.size(), QSize(750, 960));
+    int differing = 0;
+    for (int y = 0; y < 960; ++y) {
+        const auto* line = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
+        for (int x = 0; x < 750; ++x)
+            differing +=
+                line[x] != U16(bytes, 54 + static_cast<std::size_t>(959 - y) * 1500 + 2 * x);
+    }
+    EXPECT_EQ(differing, 0);
+
+    const std::string pdf = dir.File("report.pdf");
+    ASSERT_EQ(Export(pdf, SamplePath("sample.bsa")), 0) << err;
+    EXPECT_EQ(ReadFileBytes(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST_F(ExportCommand, RecordFileGivesTheGraphAlone) {
+    const std::string bmp = dir.File("graph.bmp");
+    ASSERT_EQ(Export(bmp, SamplePath("radiated18.dat")), 0) << err;
+    const std::string bytes = ReadFileBytes(bmp);
+    ASSERT_EQ(bytes.size(), 1500u * 800u + 54u);
+    // No title: the rows above the graph (the top 80 of 800, stored last) are white.
+    const std::string top = bytes.substr(54 + 720 * 1500);
+    EXPECT_TRUE(std::all_of(top.begin(), top.end(), [i = 0](char c) mutable {
+        return static_cast<unsigned char>(c) == ((i++ % 2) ? 0x7F : 0xFF);
+    }));
+    // Something is drawn: the graph.
+    const std::string middle = bytes.substr(54 + 300 * 1500, 1500);
+    EXPECT_NE(middle.find('\0'), std::string::npos);
+}
+
+TEST_F(ExportCommand, FailuresGiveOneLineAndStatusOne) {
+    struct Case {
+        std::string out;
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.File("a.bmp"), dir.File("missing.bsa"), "cannot open"},
+        {dir.File("no/such/folder/a.bmp"), SamplePath("sample.bsa"), "cannot write"},
+        {dir.File("no/such/folder/a.pdf"), SamplePath("sample.bsa"), "cannot write"},
+        {dir.File("a.jpg"), SamplePath("sample.bsa"), ".bmp, .png or .pdf"},
+        {dir.File("report"), SamplePath("sample.bsa"), ".bmp, .png or .pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out + " " + c.file);
+        EXPECT_EQ(Export(c.out, c.file), 1);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(err.ends_with('\n')) << err;
+        EXPECT_FALSE(FileExists(c.out));
+    }
+    // Only the working folder's own files were made.
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"sysdata"});
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+// The report page as drawing calls: every text, separator and the graph's rectangle at
+// its place, for the shapes a report takes (scan ranges, final-test points, paper or
+// bitmap).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "record/ReceiverText.h"
+#include "report/ReportPage.h"
+#include "ReportFixture.h"
+#include "support/RecordingDc.h"
+
+namespace {
+
+constexpr Color kBody = Rgb(1, 1, 1);
+constexpr Color kRed = Rgb(255, 0, 0);
+const RecordedPen kSeparatorPen{PS_DOT, 1, Rgb(0, 0, 255)};
+const FontSpec kTitleFont{"Verdana", 23, FW_NORMAL, FF_SWISS};
+const FontSpec kSectionFont{"Verdana", 13, FW_NORMAL, FF_SWISS};
+const FontSpec kBodyFont = RecordingDc::StockFont();
+
+struct Drawn {
+    RecordingDc dc;
+    Drawn(const ReportFixture& r, int forPrinter) { DrawReport(dc, forPrinter, r.View(), r.now); }
+
+    // The texts written at (x, y), in order.
+    std::vector<std::string> At(int x, int y) const {
+        std::vector<std::string> found;
+        for (const TextRecord& t : dc.texts)
+            if (t.at == Point{x, y})
+                found.push_back(t.text);
+        return found;
+    }
+    std::optional<TextRecord> Find(std::string_view text) const {
+        for (const TextRecord& t : dc.texts)
+            if (t.text == text)
+                return t;
+        return std::nullopt;
+    }
+    std::vector<int> SeparatorYs() const {
+        std::vector<int> ys;
+        for (const LineRecord& l : dc.LinesWithPen(kSeparatorPen)) {
+            EXPECT_EQ(l.from.x, 50);
+            EXPECT_EQ(l.to.x, 650);
+            EXPECT_EQ(l.from.y, l.to.y);
+            ys.push_back(l.from.y);
+        }
+        return ys;
+    }
+    // The graph's rectangle, told by the border the plot frame draws in near-black.
+    Rect Graph() const {
+        const auto chains = dc.Polylines(kBody);
+        EXPECT_EQ(chains.size(), 1u) << dc.Log();
+        if (chains.empty() || chains[0].size() != 5)
+            return Rect{};
+        const auto& c = chains[0];
+        return Rect{c[0].x, c[0].y, c[2].x, c[2].y};
+    }
+    // The position in the call list of the first text `text`, or of the page break.
+    std::size_t IndexOfText(std::string_view text) const {
+        for (std::size_t i = 0; i < dc.calls.size(); ++i)
+            if (auto* t = std::get_if<TextRecord>(&dc.calls[i]); t && t->text == text)
+                return i;
+        return dc.calls.size();
+    }
+    std::size_t IndexOfPageBreak() const {
+        for (std::size_t i = 0; i < dc.calls.size(); ++i)
+            if (std::holds_alternative<NewPageRecord>(dc.calls[i]))
+                return i;
+        return dc.calls.size();
+    }
+};
+
+TEST(ReportPage, FixedTextsInTheirFontsColoursAndPlaces) {
+    ReportFixture r;
+    Drawn drawn(r, 0);
+    struct Expected {
+        const char* text;
+        Point at;
+        Color color;
+        FontSpec font;
+    };
+    const Expected expected[] = {
+        {"EMI TEST REPORT", {285, 20}, kBody, kTitleFont},
+        {"parameter", {652, 56}, kRed, kSectionFont},
+        {"Organization:", {50, 70}, kBody, kBodyFont},
+        {"Operator:", {290, 70}, kBody, kBodyFont},
+        {"EUT:", {530, 70}, kBody, kBodyFont},
+        {"Place:", {50, 90}, kBody, kBodyFont},
+        {"Time:", {290, 90}, kBody, kBodyFont},
+        {"Detector:", {50, 110}, kBody, kBodyFont},
+        {"Test-time(ms):", {290, 110}, kBody, kBodyFont},
+        {"Limit:", {50, 130}, kBody, kBodyFont},
+        {"Transductor:", {290, 130}, kBody, kBodyFont},
+        {"Remark:", {50, 150}, kBody, kBodyFont},
+        {"freq, step", {652, 174}, kRed, kSectionFont},
+        {"Start(MHz)", {50, 185}, kBody, kBodyFont},
+        {"End(MHz)", {290, 185}, kBody, kBodyFont},
+        {"Step(MHz)", {530, 185}, kBody, kBodyFont},
+        {"scan result", {652, 229}, kRed, kSectionFont},
+        {"dBuV", {50, 240}, kBody, kBodyFont},
+    };
+    for (const Expected& e : expected) {
+        auto t = drawn.Find(e.text);
+        ASSERT_TRUE(t) << e.text;
+        EXPECT_EQ(t->at, e.at) << e.text;
+        EXPECT_EQ(t->color, e.color) << e.text;
+        EXPECT_EQ(t->font, e.font) << e.text;
+    }
+    // The title comes first; the body texts use the font the context started with.
+    ASSERT_FALSE(drawn.dc.texts.empty());
+    EXPECT_EQ(drawn.dc.texts.front().text, "EMI TEST REPORT");
+    EXPECT_EQ(drawn.Find("Organization:")->fontHandle, RecordingDc::kStockFont);
+    EXPECT_EQ(drawn.SeparatorYs(), (std::vector<int>{62, 180, 235}));
+    EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+}
+
+// d counts the scan ranges shown beyond one; everything from the third separator down
+// moves by 20·d.
+TEST(ReportPage, ScanRangesShiftEverythingBelowThem) {
+    struct Case {
+        bool mainRange;
+        int furtherRanges;
+        int d;
+        std::vector<int> rangeRows; // y of each range's values
+    };
+    const Case cases[] = {
+        {true, 0, 0, {205}},           {true, 4, 4, {205, 225, 245, 265, 285}}, {false, 0, -1, {}},
+        {false, 2, 1, {205, 225}}, // without the first range the others move up
+        {true, 2, 2, {205, 225, 245}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "d = " << c.d);
+        ReportFixture r;
+        if (!c.mainRange)
+            r.params.stopFreq = 0;
+        r.FurtherRanges(c.furtherRanges);
+        r.Points(1, 0);
+        const int d = c.d;
+        for (int forPrinter : {0, 1}) {
+            Drawn drawn(r, forPrinter);
+            std::vector<int> rows;
+            for (int y = 205; y < 235 + 20 * d; y += 20)
+                if (!drawn.At(50, y).empty())
+                    rows.push_back(y);
+            EXPECT_EQ(rows, c.rangeRows);
+            if (c.mainRange) {
+                EXPECT_EQ(drawn.At(50, 205), std::vector<std::string>{"0.150"});
+            }
+            if (c.furtherRanges > 0) {
+                EXPECT_EQ(drawn.At(290, c.rangeRows[c.mainRange ? 1 : 0]),
+                          std::vector<std::string>{"130.000"});
+            }
+            EXPECT_EQ(drawn.SeparatorYs(),
+                      (std::vector<int>{62, 180, 235 + 20 * d, 570 + 20 * d + 20}));
+            EXPECT_EQ(drawn.Find("scan result")->at, (Point{652, 229 + 20 * d}));
+            EXPECT_EQ(drawn.At(50, 240 + 20 * d), std::vector<std::string>{"dBuV"});
+            EXPECT_EQ(drawn.Graph(), (Rect{80, 280 + 20 * d, 650, 520 + 20 * d}));
+            EXPECT_EQ(drawn.Find("final test")->at, (Point{652, 570 + 20 * d + 14}));
+            EXPECT_EQ(drawn.Find("(QP)")->at, (Point{50, 570 + 20 * d + 30}));
+            EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+        }
+    }
+}
+
+// On paper the graph grows when there are no tables or they go on a second sheet; the
+// tables then start at the top of that sheet.
+TEST(ReportPage, GraphHeightAndPageBreak) {
+    struct Case {
+        int forPrinter;
+        int qp;
+        int av;
+        int graphBottom;
+        bool pageBreak;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 520, false}, {1, 0, 0, 670, false},   {1, 3, 2, 520, false},
+        {1, 9, 8, 520, false}, {1, 9, 9, 670, true},    {1, 18, 0, 670, true},
+        {0, 9, 9, 520, false}, {0, 60, 60, 520, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "forPrinter " << c.forPrinter << ", " << c.qp << " QP, " << c.av << " AV");
+        ReportFixture r;
+        r.FurtherRanges(1); // d = 1
+        r.Points(c.qp, c.av);
+        Drawn drawn(r, c.forPrinter);
+        EXPECT_EQ(drawn.Graph(), (Rect{80, 300, 650, c.graphBottom + 20}));
+        EXPECT_EQ(drawn.dc.pages, c.pageBreak ? 1 : 0);
+        const int top = c.pageBreak ? 0 : 570;
+        if (c.qp + c.av > 0) {
+            EXPECT_EQ(drawn.Find("final test")->at, (Point{652, top + 20 + 14}));
+            EXPECT_EQ(drawn.At(130, top + 20 + 30), std::vector<std::string>{"freq(MHz)"});
+        }
+        // Every point has its row; the last one lies where the layout puts it.
+        std::vector<int> rows;
+        for (const TextRecord& t : drawn.dc.texts)
+            if (t.at.x == 130 && t.text != "freq(MHz)")
+                rows.push_back(t.at.y);
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.qp + c.av));
+        if (c.av > 0) {
+            EXPECT_EQ(rows.back(), top + 20 + 90 + 20 * c.qp + 20 * (c.av - 1));
+        } else if (c.qp > 0) {
+            EXPECT_EQ(rows.back(), top + 20 + 50 + 20 * (c.qp - 1));
+        }
+        if (c.pageBreak) {
+            // The break lies between the graph and the tables.
+            EXPECT_LT(drawn.IndexOfText("0.150 MHz"), drawn.IndexOfPageBreak());
+            EXPECT_LT(drawn.IndexOfPageBreak(), drawn.IndexOfText("final test"));
+        }
+        EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+    }
+}
+
+// Every text of the tables, in order: 3 quasi-peak and 2 average points on paper.
+TEST(ReportPage, FinalTestTablesRowByRow) {
+    ReportFixture r;
+    r.FurtherRanges(1); // d = 1
+    r.Points(3, 2);
+    r.store.finalTests.finalTestLevel[0][0] = 45.26f;
+    r.store.finalTests.finalTestLevel[1][1] = 47.3f;
+    Drawn drawn(r, 1);
+    EXPECT_EQ(drawn.Graph(), (Rect{80, 300, 650, 540}));
+    EXPECT_EQ(drawn.dc.pages, 0);
+
+    struct Expected {
+        const char* text;
+        Point at;
+        Color color;
+    };
+    const Expected expected[] = {
+        {"final test", {652, 604}, kRed},  {"freq(MHz)", {130, 620}, kBody},
+        {"lev(dBuV)", {280, 620}, kBody},  {"Lim(dBuV)", {430, 620}, kBody},
+        {"△(lev-Lim)", {580, 620}, kBody}, {"(QP)", {50, 620}, kRed},
+        {"0.200", {130, 640}, kBody},      {"45.3", {280, 640}, kBody},
+        {"56.0", {430, 640}, kBody},       {"-10.7", {580, 640}, kBody},
+        {"0.300", {130, 660}, kBody},      {"41.0", {280, 660}, kBody},
+        {"56.0", {430, 660}, kBody},       {"-15.0", {580, 660}, kBody},
+        {"0.400", {130, 680}, kBody},      {"42.0", {280, 680}, kBody},
+        {"56.0", {430, 680}, kBody},       {"-14.0", {580, 680}, kBody},
+        {"freq(MHz)", {130, 720}, kBody},  {"lev(dBuV)", {280, 720}, kBody},
+        {"Lim(dBuV)", {430, 720}, kBody},  {"△(lev-Lim)", {580, 720}, kBody},
+        {"(AV)", {50, 720}, kRed},         {"0.250", {130, 740}, kBody},
+        {"30.0", {280, 740}, kBody},       {"46.0", {430, 740}, kBody},
+        {"-16.0", {580, 740}, kBody},      {"0.350", {130, 760}, kBody},
+        {"47.3", {280, 760}, kBody},       {"46.0", {430, 760}, kBody},
+        {"1.3", {580, 760}, kBody},
+    };
+    const std::size_t first = drawn.IndexOfText("final test");
+    std::vector<TextRecord> tail;
+    for (std::size_t i = first; i < drawn.dc.calls.size(); ++i)
+        if (auto* t = std::get_if<TextRecord>(&drawn.dc.calls[i]))
+            tail.push_back(*t);
+    ASSERT_EQ(tail.size(), std::size(expected));
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        EXPECT_EQ(tail[i].text, expected[i].text) << i;
+        EXPECT_EQ(tail[i].at, expected[i].at) << expected[i].text;
+        EXPECT_EQ(tail[i].color, expected[i].color) << expected[i].text;
+        EXPECT_EQ(tail[i].font, i == 0 ? kSectionFont : kBodyFont) << expected[i].text;
+    }
+    EXPECT_EQ(drawn.SeparatorYs(), (std::vector<int>{62, 180, 255, 610}));
+}
+
+// A table is drawn only when its column has a first point; the average table moves up
+// when there is no quasi-peak one. Without any point the tables' part is empty.
+TEST(ReportPage, TablesPresentOnlyForTheirColumns) {
+    struct Case {
+        int qp;
+        int av;
+        std::optional<int> qpHeading;
+        std::optional<int> avHeading;
+    };
+    const Case cases[] = {
+        {3, 2, 600, 700},
+        {0, 2, std::nullopt, 640},
+        {3, 0, 600, std::nullopt},
+        {0, 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
+        ReportFixture r;
+        r.Points(c.qp, c.av);
+        Drawn drawn(r, 1);
+        auto y = [&](const char* tag) -> std::optional<int> {
+            auto t = drawn.Find(tag);
+            return t ? std::optional<int>(t->at.y) : std::nullopt;
+        };
+        EXPECT_EQ(y("(QP)"), c.qpHeading);
+        EXPECT_EQ(y("(AV)"), c.avHeading);
+        const bool any = c.qp + c.av > 0;
+        EXPECT_EQ(y("final test"), any ? std::optional<int>(584) : std::nullopt);
+        EXPECT_EQ(drawn.SeparatorYs().size(), any ? 4u : 3u);
+        if (!any) {
+            EXPECT_FALSE(drawn.Find("freq(MHz)"));
+            // Nothing is written below the graph but its range labels.
+            for (const TextRecord& t : drawn.dc.texts)
+                EXPECT_LE(t.at.y, 670 + 30) << t.text;
+        }
+    }
+}
+
+TEST(ReportPage, ParametersFromTheSettingsBeforeAReceiverFileWasRead) {
+    ReportFixture r;
+    SetTextField(r.params.testorgan, Cp936("EMC-Lab"));
+    SetTextField(r.params.operatorName, Cp936("张工"));
+    SetTextField(r.params.eut, Cp936("PSU"));
+    SetTextField(r.params.testplace, Cp936("屏蔽室1"));
+    SetTextField(r.params.limitName, Cp936("CISPR32B"));
+    SetTextField(r.params.transducerName, Cp936("LISN"));
+    SetTextField(r.params.remark, Cp936("满载"));
+    r.params.measureTimeMs = 20;
+    Drawn drawn(r, 0);
+    EXPECT_EQ(drawn.At(140, 70), std::vector<std::string>{"EMC-Lab"});
+    EXPECT_EQ(drawn.At(390, 70), std::vector<std::string>{"张工"});
+    EXPECT_EQ(drawn.At(580, 70), std::vector<std::string>{"PSU"});
+    EXPECT_EQ(drawn.At(140, 90), std::vector<std::string>{"屏蔽室1"});
+    EXPECT_EQ(drawn.At(390, 90), std::vector<std::string>{"2006/5/7/9:5"});
+    EXPECT_EQ(drawn.At(140, 110), std::vector<std::string>{"PK"});
+    EXPECT_EQ(drawn.At(390, 110), std::vector<std::string>{"20"});
+    EXPECT_EQ(drawn.At(140, 130), std::vector<std::string>{"CISPR32B"});
+    EXPECT_EQ(drawn.At(390, 130), std::vector<std::string>{"LISN"});
+    EXPECT_EQ(drawn.Find("满载")->at, (Point{120, 153}));
+    EXPECT_EQ(drawn.Find("满载")->font, kSectionFont);
+    EXPECT_EQ(FormatReportTime(ReportTime{2026, 12, 21, 14, 30}), "2026/12/21/14:30");
+}
+
+TEST(ReportPage, ParametersFromTheReceiverFileAfterOneWasRead) {
+    ReportFixture r;
+    SetTextField(r.params.testorgan, Cp936("Settings"));
+    SetTextField(r.params.remark, Cp936("settings remark"));
+    const std::string file = Cp936("operator:Zhang\r\n"
+                                   "testorgan:EMC-Lab\r\n"
+                                   "eut:PSU-65W\r\n"
+                                   "testplace:屏蔽室1\r\n"
+                                   "testtime:2026/12/21/14:5\r\n"
+                                   "detector:3\r\n"
+                                   "ttime:50\r\n"
+                                   "remark:L1,满载\r\n"
+                                   "startfreq:0.150 endfreq:30.000 freqstep:0.005\r\n"
+                                   "scandata:\r\n"
+                                   "freq:0.15 lev:24.97\r\n");
+    resetForTextFile(r.params, r.store);
+    readReceiverTextBuffer(file, r.params, r.store);
+    ASSERT_TRUE(r.store.textHeaderLoaded);
+    Drawn drawn(r, 0);
+    EXPECT_EQ(drawn.At(140, 70), std::vector<std::string>{"EMC-Lab"});
+    EXPECT_EQ(drawn.At(390, 70), std::vector<std::string>{"Zhang"});
+    EXPECT_EQ(drawn.At(580, 70), std::vector<std::string>{"PSU-65W"});
+    EXPECT_EQ(drawn.At(140, 90), std::vector<std::string>{"屏蔽室1"});
+    EXPECT_EQ(drawn.At(390, 90), std::vector<std::string>{"2026/12/21/14:5"});
+    EXPECT_EQ(drawn.At(140, 110), std::vector<std::string>{"PK+AV"});
+    EXPECT_EQ(drawn.At(390, 110), std::vector<std::string>{"50"});
+    // The file's header never fills the limit and transducer labels.
+    EXPECT_EQ(drawn.At(140, 130), std::vector<std::string>{""});
+    EXPECT_EQ(drawn.At(390, 130), std::vector<std::string>{""});
+    EXPECT_EQ(drawn.At(120, 153), std::vector<std::string>{"L1,满载"});
+}
+
+TEST(ReportPage, DetectorAndUnitNames) {
+    const std::pair<int, const char*> detectors[] = {{0, "AV"},    {1, "QP"}, {2, "PK"},
+                                                     {3, "PK+AV"}, {4, ""},   {-1, ""}};
+    for (auto [code, name] : detectors) {
+        ReportFixture settings;
+        settings.params.detectorMode = code;
+        EXPECT_EQ(Drawn(settings, 0).At(140, 110), std::vector<std::string>{name}) << code;
+        ReportFixture file;
+        file.store.textHeaderLoaded = true;
+        file.store.testHeader.detector = code;
+        EXPECT_EQ(Drawn(file, 0).At(140, 110), std::vector<std::string>{name}) << code;
+    }
+    const std::pair<int, std::string> units[] = {{0, "dBuV"}, {1, "dBuV/m"}, {2, "dBmW"}, {3, ""}};
+    for (const auto& [code, unit] : units) {
+        ReportFixture r;
+        r.params.levelUnit = code;
+        r.Points(1, 0);
+        Drawn drawn(r, 0);
+        EXPECT_EQ(drawn.At(50, 240), std::vector<std::string>{unit}) << code;
+        EXPECT_EQ(drawn.At(280, 600), std::vector<std::string>{"lev(" + unit + ")"}) << code;
+        EXPECT_EQ(drawn.At(430, 600), std::vector<std::string>{"Lim(" + unit + ")"}) << code;
+    }
+}
+
+// Limits and margins are printed as the lookup answers, on the line of each table.
+TEST(ReportPage, CellFormats) {
+    ReportFixture r;
+    r.Points(1, 1);
+    r.store.finalTests.finalTestFreq[0][0] = 0.15f;
+    r.store.finalTests.finalTestLevel[0][0] = 45.26f;
+    r.store.finalTests.finalTestFreq[0][1] = 12.3456f;
+    r.store.finalTests.finalTestLevel[0][1] = 39.94f;
+    {
+        Drawn drawn(r, 0);
+        EXPECT_EQ(drawn.At(130, 620), std::vector<std::string>{"0.150"});
+        EXPECT_EQ(drawn.At(280, 620), std::vector<std::string>{"45.3"});
+        EXPECT_EQ(drawn.At(430, 620), std::vector<std::string>{"56.0"});
+        EXPECT_EQ(drawn.At(580, 620), std::vector<std::string>{"-10.7"});
+        EXPECT_EQ(drawn.At(130, 680), std::vector<std::string>{"12.346"});
+        EXPECT_EQ(drawn.At(280, 680), std::vector<std::string>{"39.9"});
+        EXPECT_EQ(drawn.At(430, 680), std::vector<std::string>{"46.0"});
+        EXPECT_EQ(drawn.At(580, 680), std::vector<std::string>{"-6.1"});
+    }
+    r.store.limits = LimitTable{};
+    Drawn drawn(r, 0);
+    EXPECT_EQ(drawn.At(430, 620), std::vector<std::string>{"0.0"});
+    EXPECT_EQ(drawn.At(580, 620), std::vector<std::string>{"45.3"});
+    EXPECT_EQ(drawn.At(430, 680), std::vector<std::string>{"0.0"});
+    EXPECT_EQ(drawn.At(580, 680), std::vector<std::string>{"39.9"});
+}
+
+TEST(ReportPage, CountsPointsUpToTheFirstEmptyRow) {
+    ReportFixture r;
+    r.Points(3, 5);
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 8);
+    // A row with neither point ends the count, even with points after it.
+    r.store.finalTests.finalTestFreq[2][0] = 0;
+    r.store.finalTests.finalTestFreq[2][1] = 0;
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 4);
+    r.Points(100, 100);
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 200);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The printed report as a PDF file: the mapping of 1/96 inch, the number of sheets, and
+// the first page rendered back to pixels by poppler's pdftoppm.
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+#include "report/PrintedReport.h"
+#include "ReportFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The standard output of a program; empty when it cannot be run or fails.
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PageCount(const std::string& pdf) {
+    const QString info = Run(QStringLiteral("pdfinfo"), {Q(pdf)});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Page `page` at 96 dpi: one pixel a logical unit of the report.
+QImage RenderPage(const std::string& pdf, int page, const TempDir& dir) {
+    const std::string prefix = dir.File("page");
+    const QString n = QString::number(page);
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+         n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"), Q(pdf), Q(prefix)});
+    return QImage(Q(prefix + ".png"));
+}
+
+int Inked(const QImage& image, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+}
+
+TEST(PrintedReport, OneUnitIsOneNinetySixthOfAnInch) {
+    struct Case {
+        int dpiX;
+        int dpiY;
+        QSize viewport;
+    };
+    const Case cases[] = {
+        {600, 600, {5000, 3500}},   {300, 300, {2500, 1750}}, {96, 96, {800, 560}},
+        {1200, 600, {10000, 3500}}, {100, 100, {833, 583}}, // truncated
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintViewport(c.dpiX, c.dpiY), c.viewport) << c.dpiX << "x" << c.dpiY;
+}
+
+TEST(PrintedReport, MoreThanSeventeenPointsTakeTwoSheets) {
+    const std::pair<int, int> cases[] = {{9, 8}, {9, 9}, {0, 0}, {100, 100}};
+    for (auto [qp, av] : cases) {
+        TempDir dir;
+        ReportFixture r;
+        r.Points(qp, av);
+        const std::string path = dir.File("report.pdf");
+        ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now));
+        EXPECT_EQ(ReadFileBytes(path).substr(0, 5), "%PDF-");
+        EXPECT_EQ(PageCount(path), qp + av > 17 ? 2 : 1) << qp << " QP, " << av << " AV";
+    }
+}
+
+TEST(PrintedReport, PagesShowTheReportWhereItIsLaidOut) {
+    TempDir dir;
+    ReportFixture r;
+    r.Points(9, 9);
+    const std::string path = dir.File("report.pdf");
+    ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now, 600));
+
+    const QImage first = RenderPage(path, 1, dir);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.width(), 794); // A4 at 96 dpi
+    EXPECT_EQ(first.height(), 1123);
+    // The title at (285, 20), nothing right of it up to the section label's column, and
+    // the first separator dotted along y 62.
+    EXPECT_GT(Inked(first, 285, 20, 460, 43), 200);
+    EXPECT_EQ(Inked(first, 470, 10, 640, 50), 0);
+    EXPECT_GT(Inked(first, 50, 61, 650, 64), 150);
+    // The graph reaches down to 670 on the first sheet, and nothing is below it.
+    EXPECT_GT(Inked(first, 100, 669, 640, 672), 400);
+    EXPECT_EQ(Inked(first, 0, 720, 794, 1123), 0);
+
+    // The tables from the top of the second sheet: the quasi-peak heading at y 30.
+    const QImage second = RenderPage(path, 2, dir);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_GT(Inked(second, 50, 30, 250, 46), 50);
+    EXPECT_EQ(Inked(second, 0, 0, 794, 12), 0);
+    EXPECT_EQ(Inked(second, 0, 500, 794, 1123), 0);
+}
+
+TEST(PrintedReport, UnwritableFileIsRefused) {
+    TempDir dir;
+    ReportFixture r;
+    EXPECT_FALSE(WriteReportPdf(dir.File("missing/report.pdf"), r.View(), r.now));
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+} // namespace
