@@ -31,8 +31,10 @@ file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/re
   ${SOURCE_DIR}/src/graph/PlotFrame.* ${SOURCE_DIR}/src/graph/LimitLines.* ${SOURCE_DIR}/src/graph/Traces.*
   ${SOURCE_DIR}/src/graph/Marker.*)
 list(FILTER draw_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")
+# The print and print-setup dialogs belong to the window layer.
+list(FILTER draw_sources EXCLUDE REGEX "/report/Printing\\.(h|cpp)$")
 foreach(f ${draw_sources})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication)")
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QtPrintSupport|QWidget|QDialog|QMainWindow|QApplication|QPrintDialog|QPageSetupDialog)")
   if(lines)
     list(APPEND violations "${f}: ${lines}")
   endif()

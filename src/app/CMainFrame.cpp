@@ -363,6 +363,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 void CMainFrame::RunFirstPaint() {
     windowHandle()->removeEventFilter(this);
     watchingWindow_ = false;
+    RestoreSettingsNow();
+}
+
+void CMainFrame::RestoreSettingsNow() {
     if (!firstPaintPending_)
         return;
     firstPaintPending_ = 0;

@@ -86,6 +86,10 @@ class CMainFrame final : public QMainWindow {
     QToolBar* ToolBar() const { return toolBar_; }
     // True until the settings start-up has run at the first paint.
     bool FirstPaintPending() const { return firstPaintPending_ != 0; }
+    // Runs the settings start-up now instead of at the first paint (once either way):
+    // for a file named on the command line, which must be opened into settings that
+    // are already restored, or the defaults would overwrite its scan ranges and header.
+    void RestoreSettingsNow();
 
   signals:
     // A recent-file entry was chosen; 0 is the newest.

@@ -3,15 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFile>
 #include <QFont>
+#include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <utility>
 
 #include "app/AboutDialog.h"
 #include "app/CMainFrame.h"
+#include "corrections/CSettingsDialog.h"
+#include "report/BitmapExport.h"
+#include "report/Printing.h"
 #include "graph/CRavurView.h"
+#include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
+#include "record/Globals.h"
 
 namespace {
 
@@ -20,6 +27,39 @@ namespace {
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr const char* kAppName = "Ravur";
 constexpr const char* kRecentGroup = "Recent File List";
+
+// The commands the view handles: the level range, the zoom and the marker. Zoom and
+// restore are enabled as the view's zoom state says, at all times.
+void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
+    const struct {
+        int id;
+        void (CRavurView::*handler)();
+    } commands[] = {
+        {kIdLevelTopUp, &CRavurView::OnLevelTopUp},       {kIdLevelTopDown, &CRavurView::OnLevelTopDown},
+        {kIdLevelBottomUp, &CRavurView::OnLevelBottomUp}, {kIdLevelBottomDown, &CRavurView::OnLevelBottomDown},
+        {kIdZoom, &CRavurView::OnZoom},                   {kIdRestore, &CRavurView::OnRestore},
+        {kIdMarker, &CRavurView::OnMarker},
+    };
+    for (const auto& c : commands)
+        QObject::connect(frame.AddCommand(c.id), &QAction::triggered, &view, c.handler);
+    QAction* zoom = frame.Command(kIdZoom);
+    QAction* restore = frame.Command(kIdRestore);
+    auto update = [zoom, restore, &view] {
+        zoom->setEnabled(view.ZoomEnabled());
+        restore->setEnabled(view.RestoreEnabled());
+    };
+    QObject::connect(&view, &CRavurView::zoomStateChanged, zoom, update);
+    update();
+}
+
+// The measurement settings: the dialog changes the selected tables, then the whole
+// view is repainted (the results bar keeps its rows until the next open).
+void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
+    QObject::connect(frame.AddCommand(kIdMeasureSettings), &QAction::triggered, &frame, [&frame, &view] {
+        CSettingsDialog dialog(gParams, gStore, workingDirectory, [&view] { view.InvalidateAll(); }, &frame);
+        dialog.exec();
+    });
+}
 
 } // namespace
 
@@ -104,10 +144,15 @@ bool CRavurApp::InitInstance(const QString& fileName) {
 
     connect(frame_->AddCommand(kIdFileNew), &QAction::triggered, this, &CRavurApp::OnFileNew);
     connect(frame_->AddCommand(kIdAppAbout), &QAction::triggered, this, &CRavurApp::OnAppAbout);
+    ConnectSettingsCommand(*frame_, *view_);
+    ConnectViewCommands(*frame_, *view_);
+    ConnectReportCommands();
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](int index) { OpenRecentFile(index); });
     frame_->SetRecentFiles(recentFiles_.Entries());
 
+    if (!fileName.isEmpty())
+        frame_->RestoreSettingsNow();
     const bool started = fileName.isEmpty() ? doc_->OnNewDocument() : OpenDocumentFile(fileName);
     if (!started) {
         doc_->SetView(nullptr);
@@ -152,6 +197,21 @@ void CRavurApp::SaveRecentFiles() {
     }
     if (frame_)
         frame_->SetRecentFiles(recentFiles_.Entries());
+}
+
+void CRavurApp::ConnectReportCommands() {
+    // One printer for the whole run, so that what the user chose holds for the next job.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this] {
+        PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle());
+    });
+    connect(frame_->AddCommand(kIdFilePrintSetup), &QAction::triggered, this,
+            [this] { PrintSetup(frame_.get(), *printer_); });
+    // The save commands' bitmap: the report of a receiver text file, else the graph.
+    doc_->exportBitmap = [this](const QString& path) {
+        return ExportBitmap(QFile::encodeName(path).toStdString(), view_->GetPlotView(),
+                            doc_->fileKind, CurrentReportTime());
+    };
 }
 
 void CRavurApp::OnFileNew() {

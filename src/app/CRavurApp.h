@@ -8,6 +8,7 @@
 class CMainFrame;
 class CRavurDoc;
 class CRavurView;
+class QPrinter;
 class QSettings;
 
 // Makes the faces the program asks for render on any machine with the project's
@@ -82,9 +83,12 @@ class CRavurApp final : public QObject {
 
   private:
     void SaveRecentFiles();
+    // Print, print setup and the bitmap of the save commands.
+    void ConnectReportCommands();
 
     QString settingsFile_;
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QPrinter> printer_;
     RecentFileList recentFiles_{kRecentFileCount};
     // The frame goes before the document: its view keeps a pointer to the document.
     std::unique_ptr<CRavurDoc> doc_;

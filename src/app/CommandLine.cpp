@@ -37,11 +37,14 @@ std::string Text(std::string_view cp936) { return Cp936ToUtf8(cp936); }
 void Usage(std::ostream& out) {
     out << "Usage: ravur [FILE]\n"
            "       ravur --info FILE\n"
+           "       ravur --export OUT FILE\n"
            "\n"
            "Ravur shows EMI receiver measurements: receiver text files (.bsa) and the\n"
            "receiver's files of 18-byte or 26-byte records.\n"
            "\n"
            "  --info FILE   open FILE and print a summary of what it holds\n"
+           "  --export OUT FILE\n"
+           "                write the report of FILE to OUT: .bmp, .png or .pdf\n"
            "  --help        show this help\n"
            "  --version     show the version\n";
 }

@@ -8,9 +8,17 @@
 #include "app/CRavurApp.h"
 #include "platform/Messages.h"
 #include "platform/QtMessageSink.h"
+#include "report/ExportCommand.h"
 
 int main(int argc, char** argv) {
     // The command-line actions run without a display.
+    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
+        if (argc != 4) {
+            std::cerr << "ravur: --export takes an output file and a measurement file\n";
+            return 2;
+        }
+        return RunExport(argv[2], argv[3], std::cerr);
+    }
     const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
     if (status >= 0)
         return status;

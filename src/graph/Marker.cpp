@@ -1,20 +1,17 @@
 #include "graph/Marker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "graph/PlotScales.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
 
 namespace {
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// Without the C library's locale, which may write a decimal comma.
+std::string Fixed3(double value, const char* unit) { return FormatFixed(value, 3) + unit; }
 
 void DrawCross(const PlotView& view, Dc& dc, const Rect& rect, const SpectrumTrace& trace,
                MarkerPosition& marker) {
@@ -72,10 +69,10 @@ void DrawMarker(const PlotView& view, Dc& dc, const Rect& rect, const Rect& clie
 
     const int cw = clientRect.Width(), ch = clientRect.Height();
     dc.SetTextColor(Rgb(0, 0, 255));
-    dc.TextOut(32 * cw / 100, ch / 100, Format("%.3fMHz", scan.freq));
-    dc.TextOut(32 * cw / 100, ch / 100 + 20, Format("%.3fdB", scan.level));
+    dc.TextOut(32 * cw / 100, ch / 100, Fixed3(scan.freq, "MHz"));
+    dc.TextOut(32 * cw / 100, ch / 100 + 20, Fixed3(scan.level, "dB"));
     if (haveAv) {
         dc.SetTextColor(Rgb(255, 0, 0));
-        dc.TextOut(41 * cw / 100, ch / 100 + 20, Format("%.3fdB", av.level));
+        dc.TextOut(41 * cw / 100, ch / 100 + 20, Fixed3(av.level, "dB"));
     }
 }

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "graph/LimitLines.h"
 #include "graph/Traces.h"
 #include "record/MeasurementParams.h"
+#include "record/NumberFormat.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ std::int64_t TruncLevel(double v) {
     return static_cast<std::int64_t>(v);
 }
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// Labels are formatted without the C library's locale: the window program runs in the
+// user's locale, which may write a decimal comma.
+std::string Fixed(double value, int decimals, const char* suffix = "") {
+    return FormatFixed(value, decimals) + suffix;
 }
 
 void DrawLevelGrid(const PlotView& view, Dc& dc, const Rect& rect) {
@@ -81,7 +81,7 @@ void DrawLogGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
                 if (x < w - 1) {
                     VerticalLine(dc, rect, x);
                     if ((k == 1 || k == 5) && 0 < x && x < w)
-                        dc.TextOut(rect.left + x - 10, rect.bottom + 10, Format("%.2f", f));
+                        dc.TextOut(rect.left + x - 10, rect.bottom + 10, Fixed(f, 2));
                 }
             }
         }
@@ -122,7 +122,7 @@ void DrawLinearGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
         if (x <= w && f >= f0) {
             VerticalLine(dc, rect, x);
             if (0 < x && x < w)
-                dc.TextOut(rect.left + x - 10, rect.bottom + 20, Format("%.2f", f));
+                dc.TextOut(rect.left + x - 10, rect.bottom + 20, Fixed(f, 2));
         }
         const float next = f + step;
         if (x > w || next > f1 || next == f)
@@ -162,8 +162,8 @@ void DrawFrameBorder(Dc& dc, const Rect& rect, double f0, double f1) {
     dc.LineTo(rect.right, rect.top);
     dc.LineTo(rect.left, rect.top);
     dc.SetTextColor(kFrameColor);
-    dc.TextOut(rect.left - 30, rect.bottom + 30, Format("%.3f MHz", f0));
-    dc.TextOut(rect.right - 40, rect.bottom + 30, Format("%.3f MHz", f1));
+    dc.TextOut(rect.left - 30, rect.bottom + 30, Fixed(f0, 3, " MHz"));
+    dc.TextOut(rect.right - 40, rect.bottom + 30, Fixed(f1, 3, " MHz"));
     dc.SelectObject(previous);
     dc.DeleteObject(pen);
 }

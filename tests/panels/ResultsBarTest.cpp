@@ -240,7 +240,7 @@ TEST_F(ResultsBarTest, AxisButtonsSetTheAxisAndRepaintTheGraphOnly) {
         PaintRecorder panelPaints(view_->statusPanel());
         QTest::mouseClick(c.button, Qt::LeftButton);
         Settle();
-        EXPECT_EQ(gParams.logFreqAxis, c.axisAfter);
+        EXPECT_EQ(+gParams.logFreqAxis, c.axisAfter);
         EXPECT_TRUE(c.button->isChecked());
         EXPECT_GE(viewPaints.paints, 1);
         EXPECT_EQ(viewPaints.painted, QRegion(0, 0, 790, 560));

@@ -95,6 +95,26 @@ Lines Concat(Lines a, const Lines& b) {
     return a;
 }
 
+const Lines kFullMenu = Concat(kFileMenuHead, {
+                                                  "  打印(&P)...\tCtrl+P [Ctrl+P]",
+                                                  "  打印设置(&R)...",
+                                                  "  ----",
+                                                  "  最近文件 (grayed)",
+                                                  "  ----",
+                                                  "  退出(&X)",
+                                                  "设置(&S)",
+                                                  "  测量设置(&C)",
+                                                  "查看(&V)",
+                                                  "  放大(&Z)",
+                                                  "  还原(&R) (grayed)",
+                                                  "帮助(&H)",
+                                                  "  关于 Ravur(&A)...",
+                                              });
+
+const Lines kFullToolBar = {"新建", "打开", "保存", "|", "剪切 (disabled)", "复制 (disabled)",
+                            "粘贴 (disabled)", "|", "打印", "|", "关于", "|", "", "", "", "", "|",
+                            "", " (disabled)", "|", ""};
+
 using MainFrameTest = ShellTest;
 
 TEST_F(MainFrameTest, IsAFixedWindowWithToolbarAndViewButNoStatusBar) {
@@ -137,23 +157,17 @@ TEST_F(MainFrameTest, TitleIsTheProgramThenTheDocument) {
     }
 }
 
-TEST_F(MainFrameTest, MenuHasTheFileAndHelpCommandsInTheirOrder) {
+TEST_F(MainFrameTest, MenuHasEveryCommandInItsOrder) {
     CRavurApp& app = Start();
-    EXPECT_EQ(MenuListing(app.GetMainFrame()->menuBar()),
-              Concat(kFileMenuHead, {
-                                        "  最近文件 (grayed)",
-                                        "  ----",
-                                        "  退出(&X)",
-                                        "帮助(&H)",
-                                        "  关于 Ravur(&A)...",
-                                    }));
+    EXPECT_EQ(MenuListing(app.GetMainFrame()->menuBar()), kFullMenu);
 }
 
 TEST_F(MainFrameTest, ToolbarHasItsButtonsWithToolTipsAndDisabledEditButtons) {
     CRavurApp& app = Start();
     QToolBar* bar = app.GetMainFrame()->ToolBar();
-    EXPECT_EQ(ToolBarListing(bar), (Lines{"新建", "打开", "保存", "|", "剪切 (disabled)",
-                                          "复制 (disabled)", "粘贴 (disabled)", "|", "关于"}));
+    // The level, zoom and marker buttons show no tool tip; restore is disabled until a
+    // zoom is given.
+    EXPECT_EQ(ToolBarListing(bar), kFullToolBar);
     for (QAction* a : bar->actions()) {
         if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << Text(a->toolTip());
@@ -161,55 +175,28 @@ TEST_F(MainFrameTest, ToolbarHasItsButtonsWithToolTipsAndDisabledEditButtons) {
     }
 }
 
-TEST_F(MainFrameTest, LaterCommandsTakeTheirPlacesBetweenTheSeparators) {
+TEST_F(MainFrameTest, ZoomAndRestoreFollowTheViewsZoomState) {
     CRavurApp& app = Start();
     CMainFrame* frame = app.GetMainFrame();
-    for (int id :
-         {kIdMarker, kIdFilePrintSetup, kIdRestore, kIdLevelBottomDown, kIdZoom, kIdLevelTopUp,
-          kIdMeasureSettings, kIdLevelBottomUp, kIdFilePrint, kIdLevelTopDown})
-        ASSERT_NE(frame->AddCommand(id), nullptr) << id;
-    EXPECT_EQ(frame->AddCommand(kIdFilePrint), frame->Command(kIdFilePrint));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents(); // the first paint restores the settings
+    QAction* zoom = frame->Command(kIdZoom);
+    QAction* restore = frame->Command(kIdRestore);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_TRUE(zoom->isEnabled());
+    EXPECT_FALSE(restore->isEnabled());
+    zoom->trigger();
+    EXPECT_FALSE(zoom->isEnabled());
+    EXPECT_TRUE(restore->isEnabled());
+    EXPECT_EQ(app.GetView()->zoomArmed, 1);
+    // A command added a second time is the same action; an unknown one has none.
+    EXPECT_EQ(frame->AddCommand(kIdZoom), zoom);
     EXPECT_EQ(frame->AddCommand(12345), nullptr);
-
-    EXPECT_EQ(MenuListing(frame->menuBar()),
-              Concat(kFileMenuHead, {
-                                        "  打印(&P)...\tCtrl+P [Ctrl+P]",
-                                        "  打印设置(&R)...",
-                                        "  ----",
-                                        "  最近文件 (grayed)",
-                                        "  ----",
-                                        "  退出(&X)",
-                                        "设置(&S)",
-                                        "  测量设置(&C)",
-                                        "查看(&V)",
-                                        "  放大(&Z)",
-                                        "  还原(&R)",
-                                        "帮助(&H)",
-                                        "  关于 Ravur(&A)...",
-                                    }));
-    // The level, zoom and marker buttons show no tool tip, even where the command has a
-    // menu text.
-    EXPECT_EQ(ToolBarListing(frame->ToolBar()), (Lines{"新建",
-                                                       "打开",
-                                                       "保存",
-                                                       "|",
-                                                       "剪切 (disabled)",
-                                                       "复制 (disabled)",
-                                                       "粘贴 (disabled)",
-                                                       "|",
-                                                       "打印",
-                                                       "|",
-                                                       "关于",
-                                                       "|",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       "|",
-                                                       "",
-                                                       "",
-                                                       "|",
-                                                       ""}));
+    frame->Command(kIdMarker)->trigger();
+    EXPECT_EQ(app.GetView()->markerOn, 1);
+    frame->Command(kIdLevelTopDown)->trigger();
+    EXPECT_EQ(+gParams.levelTop, 90.0);
 }
 
 TEST_F(MainFrameTest, AcceleratorsAreBoundOnlyWhereACommandIsHandled) {
@@ -237,7 +224,7 @@ TEST_F(MainFrameTest, AcceleratorsAreBoundOnlyWhereACommandIsHandled) {
     for (const QKeySequence& k : bound)
         keys.push_back(Text(k.toString(QKeySequence::PortableText)));
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+N", "Ctrl+O", "Ctrl+S"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S"}));
 }
 
 // The settings start-up runs once, at the first paint, from the folder that was

@@ -1,16 +1,19 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTest>
 #include <QWindow>
 #include <string>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "record/CRavurDoc.h"
+#include "record/TextField.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -75,7 +78,25 @@ TEST_F(RecentFilesTest, FileOnTheCommandLineThatCannotBeOpenedEndsTheProgram) {
     EXPECT_EQ(messages_.texts.size(), 1u); // the document's own message
     EXPECT_TRUE(app_->RecentFiles().Entries().isEmpty());
     EXPECT_TRUE(Stored().isEmpty());
-    EXPECT_FALSE(FileExists(ParamFile())); // the window never painted nor closed
+}
+
+// A file named on the command line is opened into settings already restored: the
+// start-up's defaults must not overwrite the scan range and the header it brought.
+TEST_F(RecentFilesTest, AFileOnTheCommandLineKeepsItsOwnRangeAndHeader) {
+    WriteFileBytes(dir_.File("radiated.dat"), ReadFileBytes(SamplePath("radiated18.dat")));
+    CRavurApp& app = Start(QString::fromStdString(dir_.File("radiated.dat")));
+    ASSERT_TRUE(started_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.GetMainFrame()->FirstPaintPending());
+    EXPECT_EQ(+gParams.startFreq, 30.0);
+    EXPECT_EQ(+gParams.stopFreq, 229.5);
+
+    Start(SampleCopy("a.bsa"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->GetMainFrame()));
+    QApplication::processEvents();
+    EXPECT_EQ(GetTextField(gStore.testHeader.eut), "PSU-65W");
+    EXPECT_EQ(+gParams.freqStep, double(0.005f));
 }
 
 TEST_F(RecentFilesTest, OpenCommandDoesNotEnterTheList) {

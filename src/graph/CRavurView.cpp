@@ -1,0 +1,259 @@
+#include "graph/CRavurView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "graph/Marker.h"
+#include "graph/PlotFrame.h"
+#include "graph/Zoom.h"
+#include "panels/CResultsBar.h"
+#include "panels/CStatusPanel.h"
+#include "platform/PainterDc.h"
+#include "record/CRavurDoc.h"
+#include "record/Globals.h"
+
+namespace {
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+} // namespace
+
+CRavurView::CRavurView(CRavurDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+    // The whole client area is painted on every paint; nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    // The status panel first, then the results bar; both hidden until the first layout.
+    statusPanel_ = new CStatusPanel(this);
+    resultsBar_ = new CResultsBar(this);
+    statusPanel_->hide();
+    resultsBar_->hide();
+    if (doc_)
+        doc_->SetView(this);
+    // The rubber band follows the mouse also while no button is held.
+    setMouseTracking(true);
+    qApp->installEventFilter(this);
+}
+
+CRavurView::~CRavurView() = default;
+
+PlotView CRavurView::GetPlotView() const {
+    return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq}};
+}
+
+void CRavurView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    OnSize(event->size().width(), event->size().height());
+}
+
+void CRavurView::OnSize(int width, int height) {
+    clientRect = Rect{0, 0, width, height};
+    const int w = clientRect.Width();
+    const int h = clientRect.Height();
+    plotRect = Rect{4 * w / 100, 10 * h / 100, 76 * w / 100, 70 * h / 100};
+    graphArea = Rect{0, 0, 79 * clientRect.right / 100, 80 * clientRect.bottom / 100};
+    statusPanel_->setGeometry(80 * w / 100, 0, 20 * w / 100, 80 * h / 100);
+    statusPanel_->show();
+    resultsBar_->setGeometry(0, 80 * h / 100, 100 * w / 100, 20 * h / 100);
+    resultsBar_->show();
+}
+
+void CRavurView::paintEvent(QPaintEvent* /*event*/) {
+    if (markerInitPending == 1) {
+        // Both markers go to the start of the axis; a trace without a point there
+        // keeps its level until the marker drawing takes the first point's.
+        const float start = static_cast<float>(DisplayStartFreq(gParams));
+        scanMarkerFreq = start;
+        if (auto level = gStore.scanTrace.Find(start))
+            scanMarkerLevel = *level;
+        avMarkerFreq = start;
+        if (auto level = gStore.avTrace.Find(start))
+            avMarkerLevel = *level;
+        markerInitPending = 0;
+    }
+
+    const int w = clientRect.Width();
+    const int h = clientRect.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    QImage image(w, h, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        PainterDc dc(painter);
+        dc.FillSolidRect(Rect{0, 0, w, h}, Rgb(255, 255, 255));
+        DrawGraph(dc);
+        if (zoomArmed == 1 && zoomDragged == 1) {
+            // The rubber band stays inside the plot, and so do the stored drag points.
+            dragStart.x = std::clamp(dragStart.x, plotRect.left, plotRect.right);
+            dragEnd.x = std::clamp(dragEnd.x, plotRect.left, plotRect.right);
+            dragStart.y = std::clamp(dragStart.y, plotRect.top, plotRect.bottom);
+            dragEnd.y = std::clamp(dragEnd.y, plotRect.top, plotRect.bottom);
+            dc.MoveTo(dragStart.x, dragStart.y);
+            dc.LineTo(dragEnd.x, dragStart.y);
+            dc.LineTo(dragEnd.x, dragEnd.y);
+            dc.LineTo(dragStart.x, dragEnd.y);
+            dc.LineTo(dragStart.x, dragStart.y);
+        }
+    }
+    QPainter screen(this);
+    screen.drawImage(0, 0, image);
+}
+
+void CRavurView::DrawGraph(Dc& dc) {
+    DrawUnitLabel(dc, gParams.levelUnit, clientRect);
+    DrawPlotFrame(GetPlotView(), dc, 0, plotRect);
+    if (markerOn == 1 && !gStore.scanTrace.Empty()) {
+        MarkerPosition scan{scanMarkerFreq, scanMarkerLevel}, av{avMarkerFreq, avMarkerLevel};
+        DrawMarker(GetPlotView(), dc, plotRect, clientRect, scan, av);
+        scanMarkerLevel = scan.level;
+        avMarkerLevel = av.level;
+    }
+}
+
+void CRavurView::SetZoomAllowed(int allowed) {
+    zoomAllowed = allowed;
+    emit zoomStateChanged();
+}
+
+void CRavurView::OnZoom() {
+    zoomArmed = 1;
+    SetZoomAllowed(0);
+}
+
+void CRavurView::OnRestore() {
+    if (zoomDragged != 1)
+        return;
+    zoomed = 0;
+    zoomArmed = 0;
+    zoomDragged = 0;
+    gParams.levelTop = savedLevelTop;
+    gParams.levelBottom = savedLevelBottom;
+    SetZoomAllowed(1);
+    InvalidateGraph();
+}
+
+void CRavurView::OnLevelTopUp() {
+    ApplyLevelCommand(gParams, LevelCommand::TopUp);
+    InvalidateGraph();
+}
+
+void CRavurView::OnLevelTopDown() {
+    ApplyLevelCommand(gParams, LevelCommand::TopDown);
+    InvalidateGraph();
+}
+
+void CRavurView::OnLevelBottomUp() {
+    ApplyLevelCommand(gParams, LevelCommand::BottomUp);
+    InvalidateGraph();
+}
+
+void CRavurView::OnLevelBottomDown() {
+    ApplyLevelCommand(gParams, LevelCommand::BottomDown);
+    InvalidateGraph();
+}
+
+void CRavurView::OnMarker() {
+    markerOn = markerOn == 0 ? 1 : 0;
+    InvalidateGraph();
+}
+
+void CRavurView::MoveMarker(int direction) {
+    if (markerOn == 0)
+        return;
+    MarkerPosition scan{scanMarkerFreq, scanMarkerLevel}, av{avMarkerFreq, avMarkerLevel};
+    MoveTraceMarker(gParams, gStore.scanTrace, direction, scan);
+    MoveTraceMarker(gParams, gStore.avTrace, direction, av);
+    scanMarkerFreq = scan.freq;
+    scanMarkerLevel = scan.level;
+    avMarkerFreq = av.freq;
+    avMarkerLevel = av.level;
+    InvalidateGraph();
+}
+
+void CRavurView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && zoomArmed == 1) {
+        zoomDragged = 1;
+        dragStart = Point{event->position().toPoint().x(), event->position().toPoint().y()};
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CRavurView::mouseMoveEvent(QMouseEvent* event) {
+    if (zoomDragged == 1 && zoomArmed == 1) {
+        dragEnd = Point{event->position().toPoint().x(), event->position().toPoint().y()};
+        InvalidateGraph();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CRavurView::mouseReleaseEvent(QMouseEvent* event) {
+    // A release without a press seen in the view (the press was outside it) is no
+    // selection: zooming on it would leave a zoom that restore could not undo, so the
+    // view stays armed and waits for a real drag.
+    if (event->button() == Qt::LeftButton && zoomArmed == 1 && zoomDragged == 1) {
+        const QPoint at = event->position().toPoint();
+        ZoomResult z = ComputeZoom(gParams, plotRect, dragStart, Point{at.x(), at.y()});
+        dragStart = z.dragStart;
+        zoomStartFreq = z.zoomStartFreq;
+        zoomStopFreq = z.zoomStopFreq;
+        savedLevelTop = z.savedLevelTop;
+        savedLevelBottom = z.savedLevelBottom;
+        gParams.levelTop = z.levelTop;
+        gParams.levelBottom = z.levelBottom;
+        zoomed = 1;
+        InvalidateGraph();
+        zoomArmed = 0;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && markerOn == 1) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key a child does not take is offered to its parents as the same event:
+        // act on it once, when it reaches its first receiver.
+        const bool propagated = key == lastKey_ && key->timestamp() == lastKeyTime_ && widget &&
+                                lastReceiver_ && widget != lastReceiver_ &&
+                                widget->isAncestorOf(lastReceiver_);
+        if (!propagated) {
+            lastKey_ = key;
+            lastKeyTime_ = key->timestamp();
+            lastReceiver_ = widget;
+        }
+        if (!propagated && widget && (widget == this || isAncestorOf(widget))) {
+            switch (key->key()) {
+            case Qt::Key_Right:
+                MoveMarker(kMarkerRight);
+                break;
+            case Qt::Key_Left:
+                MoveMarker(kMarkerLeft);
+                break;
+            case Qt::Key_Up:
+                MoveMarker(kMarkerUp);
+                break;
+            case Qt::Key_Down:
+                MoveMarker(kMarkerDown);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event); // the keys go on as usual
+}
+
+void CRavurView::RefreshFinalTestLists() { resultsBar_->RefreshFinalTestLists(gStore); }
+
+void CRavurView::InvalidateGraph() { update(ToQRect(graphArea)); }
+
+void CRavurView::InvalidateAll() {
+    update();
+    statusPanel_->update();
+    resultsBar_->update();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "graph/GraphView.h"
+#include "platform/Geometry.h"
+
+class CRavurDoc;
+class CStatusPanel;
+class CResultsBar;
+
+// The single view: the spectrum graph in the upper left of its client area, the
+// status panel on the right and the results bar along the bottom. A repaint draws the
+// whole client area into an image and copies it in one step, and the background is
+// never erased, so the graph does not flicker.
+class CRavurView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CRavurView)
+
+public:
+    explicit CRavurView(CRavurDoc* doc, QWidget* parent = nullptr);
+    ~CRavurView() override;
+
+    CRavurDoc* GetDocument() const { return doc_; }
+
+    // Members of the view, as the graph, zoom and marker code use them.
+    int markerInitPending = 1;
+    float scanMarkerLevel = 0.0f;
+    float scanMarkerFreq = 0.009f;
+    float avMarkerLevel = 0.0f;
+    float avMarkerFreq = 0.0f;
+    int markerOn = 0;
+    Rect graphArea;
+    int zoomed = 0;
+    int zoomArmed = 0;
+    int zoomDragged = 0;
+    int zoomAllowed = 1;
+    Point dragStart;
+    Point dragEnd;
+    float savedLevelBottom = 0.0f;
+    float savedLevelTop = 0.0f;
+    float zoomStopFreq = 0.0f;
+    float zoomStartFreq = 0.0f;
+    Rect plotRect;
+    Rect clientRect;
+
+    CResultsBar* resultsBar() const { return resultsBar_; }
+    CStatusPanel* statusPanel() const { return statusPanel_; }
+
+    // What the drawing code needs of the view: the records and the zoom state.
+    PlotView GetPlotView() const;
+
+    // Refills the two lists of the results bar from the final-test tables.
+    void RefreshFinalTestLists();
+    // Repaints the graph after a change that affects it.
+    void InvalidateGraph();
+    // Repaints the whole view, panels included.
+    void InvalidateAll();
+
+    // Draws the screen graph: unit label, plot frame with limit lines and traces,
+    // marker.
+    void DrawGraph(Dc& dc);
+
+    // The graph commands.
+    void OnZoom();                 // arms the zoom: the next drag selects the range
+    void OnRestore();              // back to the full view and the levels before the zoom
+    bool ZoomEnabled() const { return zoomAllowed == 1; }
+    bool RestoreEnabled() const { return zoomAllowed != 1; }
+    void OnLevelTopUp();
+    void OnLevelTopDown();
+    void OnLevelBottomUp();
+    void OnLevelBottomDown();
+    void OnMarker();               // the marker on or off
+    void MoveMarker(int direction); // 0 right, 1 left, 2 up (fifty right), 3 down
+
+signals:
+    // The zoom and restore commands became enabled or disabled.
+    void zoomStateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The arrow keys move the marker whichever part of the view has the focus, and go
+    // on to their usual handling.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnSize(int width, int height);
+    void SetZoomAllowed(int allowed);
+
+    CRavurDoc* doc_;
+    const QEvent* lastKey_ = nullptr;
+    quint64 lastKeyTime_ = 0;
+    QPointer<QWidget> lastReceiver_;
+    CStatusPanel* statusPanel_ = nullptr;
+    CResultsBar* resultsBar_ = nullptr;
+};

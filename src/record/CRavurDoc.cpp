@@ -1,0 +1,135 @@
+#include "record/CRavurDoc.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "graph/CRavurView.h"
+#include "platform/Messages.h"
+#include "record/Globals.h"
+#include "record/MeasurementFile.h"
+#include "record/ReceiverText.h"
+
+namespace {
+
+constexpr std::string_view kAppTitle = "Ravur";
+
+const QString kOpenFilterBsa = QStringLiteral("Receiver文件，(*.bsa)");
+const QString kSaveFilterBsa = QStringLiteral("Receiver文件,(*.bsa)");
+const QString kFilterBmp = QStringLiteral("图象文件(*.bmp)");
+const QString kFilterAll = QStringLiteral("All Files(*.*)");
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void Tell(const QString& text) { ShowMessage(text.toStdString(), kAppTitle); }
+
+QString RunOpenDialog() {
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({kOpenFilterBsa, kFilterAll});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString RunSaveDialog(const QString& title) {
+    QFileDialog dialog(nullptr, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({kSaveFilterBsa, kFilterBmp, kFilterAll});
+    // A name typed without an extension takes the chosen filter's, as file dialogs
+    // do everywhere; the overwrite question then asks about the real file.
+    dialog.setDefaultSuffix(QStringLiteral("bsa"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == kSaveFilterBsa ? QStringLiteral("bsa")
+                                : filter == kFilterBmp   ? QStringLiteral("bmp")
+                                                         : QString());
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+CRavurDoc::CRavurDoc(QObject* parent) : QObject(parent) {
+    dialogs_.open = RunOpenDialog;
+    dialogs_.save = RunSaveDialog;
+}
+
+void CRavurDoc::SetTitle(const QString& title) {
+    title_ = title;
+    emit titleChanged(title_);
+}
+
+void CRavurDoc::SetPathName(const QString& path) {
+    pathName_ = path;
+    SetTitle(QFileInfo(path).fileName());
+}
+
+bool CRavurDoc::OnNewDocument() {
+    // Nothing of the measurement is emptied: the view keeps showing the same data
+    // under an untitled document.
+    pathName_.clear();
+    SetTitle(QStringLiteral("无标题"));
+    return true;
+}
+
+bool CRavurDoc::OnOpenDocument(const QString& path) {
+    // The file is opened before anything changes, so one that cannot be read leaves
+    // the data on screen as it was.
+    {
+        InputFile probe;
+        if (!probe.Open(LocalPath(path))) {
+            Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(probe.error())));
+            return false;
+        }
+    }
+    if (view_)
+        view_->markerInitPending = 1;
+    OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
+    if (!result.opened) {
+        Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error)));
+        return false;
+    }
+    fileKind = result.fileKind;
+    if (view_) {
+        view_->RefreshFinalTestLists();
+        view_->InvalidateAll();
+    }
+    return true;
+}
+
+bool CRavurDoc::OnSaveDocument(const QString& path) {
+    writeReceiverText(LocalPath(path), gParams, gStore);
+    return true;
+}
+
+void CRavurDoc::OnFileOpen() {
+    const QString path = dialogs_.open();
+    if (path.isEmpty())
+        return;
+    OnOpenDocument(path);
+    SetTitle(QFileInfo(path).completeBaseName());
+}
+
+void CRavurDoc::OnFileSave() { SaveWithDialog(QStringLiteral("保存为")); }
+
+void CRavurDoc::OnFileSaveAs() { SaveWithDialog(QString()); }
+
+void CRavurDoc::SaveWithDialog(const QString& title) {
+    const QString path = dialogs_.save(title);
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+    if (ext == QStringLiteral("bmp") && exportBitmap) {
+        exportBitmap(path);
+    } else if (ext == QStringLiteral("bsa")) {
+        OnSaveDocument(path);
+    } else {
+        // Saving nothing without a word would leave the user believing the file exists.
+        Tell(QStringLiteral("没有保存：文件扩展名须为 bsa（测量数据）或 bmp（图象）。"));
+    }
+}

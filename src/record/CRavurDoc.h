@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class CRavurView;
+
+// The program's one document. It owns no measurement data of its own (that lives in
+// the global records): only the kind of the file last opened, its title and path, and
+// the open and save commands with their file dialogs.
+class CRavurDoc final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CRavurDoc)
+
+public:
+    explicit CRavurDoc(QObject* parent = nullptr);
+
+    // 0: 18-byte records, 1: 26-byte records, 2: receiver text file. 0 before the
+    // first open, which makes a bitmap saved then show the graph alone.
+    int fileKind = 0;
+
+    void SetView(CRavurView* view) { view_ = view; }
+    CRavurView* View() const { return view_; }
+
+    const QString& GetTitle() const { return title_; }
+    void SetTitle(const QString& title);
+    const QString& GetPathName() const { return pathName_; }
+    // The path of a file opened through the program's own open (recent files, the
+    // command line): the title becomes the file's name.
+    void SetPathName(const QString& path);
+
+    // A new document keeps every measurement on screen; only the title changes.
+    bool OnNewDocument();
+    // Opens a measurement file into the records and refreshes the view. False, with
+    // the old data kept and a message shown, when the file cannot be read.
+    bool OnOpenDocument(const QString& path);
+    // Saves the measurement as a receiver text file.
+    bool OnSaveDocument(const QString& path);
+
+    // The file commands: open, save (titled "保存为") and save as.
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // The file dialogs, replaceable by tests. Each returns the chosen path, or an empty
+    // string on cancel.
+    struct Dialogs {
+        std::function<QString()> open;
+        std::function<QString(const QString& title)> save;
+    };
+    void SetDialogs(Dialogs dialogs) { dialogs_ = std::move(dialogs); }
+
+    // Writes the picture of the report (receiver text files) or of the graph alone
+    // as a bitmap; set by the report layer.
+    std::function<bool(const QString& path)> exportBitmap;
+
+signals:
+    void titleChanged(const QString& title);
+
+private:
+    void SaveWithDialog(const QString& title);
+
+    CRavurView* view_ = nullptr;
+    QString title_;
+    QString pathName_;
+    Dialogs dialogs_;
+};

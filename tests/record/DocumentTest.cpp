@@ -1,0 +1,114 @@
+// The document's open and save, driven as the file commands drive it, with the file
+// dialogs replaced.
+#include <QSignalSpy>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "graph/CRavurView.h"
+#include "record/CRavurDoc.h"
+#include "record/TextField.h"
+#include "support/GlobalRecords.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string Record18(double f, double level) {
+    std::string r(18, '\0');
+    std::memcpy(&r[2], &f, 8);
+    std::memcpy(&r[10], &level, 8);
+    return r;
+}
+
+struct DocFixture {
+    GlobalRecords records;
+    TempDir dir;
+    CRavurDoc doc;
+    CRavurView view{&doc};
+    MessageRecorder messages;
+    QString chosen;
+    DocFixture() {
+        doc.SetDialogs({[this] { return chosen; }, [this](const QString&) { return chosen; }});
+        WriteFileBytes(dir.File("a.bsa"), "remark:first\nfreq:1 lev:40\nfreq:2 lev:41\n"
+                                          "tablefreq:1 tablelev:39\nlimitfreq:0.15 limitlev:66\n"
+                                          "limitfreq:30 limitlev:60\n");
+        WriteFileBytes(dir.File("b.dat"), Record18(10.0, 50.0) + Record18(20.0, 51.0));
+    }
+    QString Path(const char* name) const { return QString::fromStdString(dir.File(name)); }
+};
+
+TEST(Document, ATextFileThenARecordFile) {
+    DocFixture f;
+    EXPECT_EQ(f.doc.fileKind, 0); // before any open: the graph alone in a bitmap
+    f.chosen = f.Path("a.bsa");
+    f.view.markerInitPending = 0;
+    f.doc.OnFileOpen();
+    EXPECT_EQ(f.doc.fileKind, 2);
+    EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));
+    EXPECT_EQ(f.view.markerInitPending, 1);
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u);
+
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("b.dat")));
+    EXPECT_EQ(f.doc.fileKind, 0);
+    EXPECT_EQ(gStore.scanTrace.Find(10.0f), 50.0f);
+    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 1.0f); // the text file's final tests stay
+    EXPECT_EQ(gStore.limits.limitFreq[1], 30.0f);
+    EXPECT_TRUE(f.messages.texts.empty());
+}
+
+TEST(Document, AFileThatCannotBeOpenedChangesNothingAndSaysSo) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    f.doc.SetTitle(QStringLiteral("a"));
+    for (const char* name : {"missing.bsa", ""}) {
+        EXPECT_FALSE(f.doc.OnOpenDocument(f.Path(name))) << name;
+    }
+    EXPECT_EQ(f.messages.texts.size(), 2u);
+    EXPECT_EQ(f.doc.fileKind, 2);
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u);
+    EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));
+}
+
+TEST(Document, SavingByExtension) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    struct Case {
+        const char* name;
+        bool written;
+    } cases[] = {{"out.bsa", true}, {"noext", false}, {"out.BSA", false}, {"out.txt", false}};
+    for (const Case& c : cases) {
+        f.messages.texts.clear();
+        f.chosen = f.Path(c.name);
+        f.doc.OnFileSave();
+        EXPECT_EQ(FileExists(f.dir.File(c.name)), c.written) << c.name;
+        // What is not saved is said, not passed over in silence.
+        EXPECT_EQ(f.messages.texts.size(), c.written ? 0u : 1u) << c.name;
+    }
+    EXPECT_NE(ReadFileBytes(f.dir.File("out.bsa")).find("freq:2 lev:41\r\n"), std::string::npos);
+
+    // A bitmap goes to the export; the title and path stay.
+    QString exported;
+    f.doc.exportBitmap = [&](const QString& path) {
+        exported = path;
+        return true;
+    };
+    f.chosen = f.Path("pic.bmp");
+    f.doc.OnFileSaveAs();
+    EXPECT_EQ(exported, f.Path("pic.bmp"));
+
+    f.chosen.clear(); // cancel
+    f.doc.OnFileSave();
+}
+
+TEST(Document, ANewDocumentKeepsTheData) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    QSignalSpy titles(&f.doc, &CRavurDoc::titleChanged);
+    EXPECT_TRUE(f.doc.OnNewDocument());
+    EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("无标题"));
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u);
+    EXPECT_EQ(GetTextField(gStore.testHeader.remark), "first");
+    EXPECT_EQ(f.doc.fileKind, 2);
+}
+
+} // namespace
