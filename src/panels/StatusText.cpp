@@ -97,35 +97,23 @@ std::string BuildStatusText(const MeasurementParams& params, const TestHeader& h
     for (int k = 0; k < 4; ++k)
         AppendRange(out, labels, params.rangeStart[k], params.rangeStop[k], params.rangeStep[k]);
 
-    out += labels.measureTime;
-    out += GetTextField(header.ttime);
-    out += " ms\r\n";
-    out += labels.limit;
-    out += GetTextField(params.limitName);
-    out += "\r\n";
-    out += labels.transducer;
-    out += GetTextField(params.transducerName);
-    out += "\r\n";
+    auto line = [&out](std::string_view label, std::string_view value, std::string_view unit = {}) {
+        out += label;
+        out += value;
+        out += unit;
+        out += "\r\n";
+    };
+    line(labels.measureTime, GetTextField(header.ttime), " ms");
+    line(labels.limit, GetTextField(params.limitName));
+    line(labels.transducer, GetTextField(params.transducerName));
     // The AV transducer stands under the PK/QP one, past the width of its label.
-    out += "                        ";
-    out += GetTextField(params.avTransducerName);
-    out += "\r\n";
+    line("                        ", GetTextField(params.avTransducerName));
 
-    out += labels.organ;
-    out += GetTextField(header.testorgan);
-    out += "\r\n";
-    out += labels.operatorName;
-    out += GetTextField(header.operatorName);
-    out += "\r\n";
-    out += labels.eut;
-    out += GetTextField(header.eut);
-    out += "\r\n";
-    out += labels.place;
-    out += GetTextField(header.testplace);
-    out += "\r\n";
-    out += ' ';
-    out += GetTextField(header.testtime);
-    out += "\r\n";
+    line(labels.organ, GetTextField(header.testorgan));
+    line(labels.operatorName, GetTextField(header.operatorName));
+    line(labels.eut, GetTextField(header.eut));
+    line(labels.place, GetTextField(header.testplace));
+    line(" ", GetTextField(header.testtime));
     out += labels.remark;
     out += "\r\n";
     out += ' ';

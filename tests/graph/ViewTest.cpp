@@ -208,6 +208,19 @@ TEST(View, AMarkerOffItsTraceStandsAfterTheLastPoint) {
     EXPECT_EQ(f.view.avMarkerFreq, av);
 }
 
+TEST(View, WithoutAMainTraceNoMarkerIsDrawnAndOnlyTheAverageOneMoves) {
+    MarkerFixture f;
+    gStore.scanTrace.Clear();
+    const float scan = f.view.scanMarkerFreq;
+    f.Key(Qt::Key_Right);
+    EXPECT_EQ(f.view.scanMarkerFreq, scan);
+    EXPECT_EQ(f.view.avMarkerFreq, gStore.avTrace[1].freq);
+    RecordingDc dc;
+    f.view.DrawGraph(dc);
+    EXPECT_TRUE(dc.LinesWithColor(Rgb(0, 255, 0)).empty());
+    EXPECT_TRUE(dc.TextsWithColor(Rgb(0, 0, 255)).empty());
+}
+
 TEST(View, MarkerReadoutAndCrosses) {
     GlobalRecords records;
     gStore.scanTrace.Set(1.0f, 45.5f);
