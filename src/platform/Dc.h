@@ -58,7 +58,7 @@ public:
     virtual ~Dc() = default;
 
     virtual GdiHandle CreatePen(PenStyle style, int width, Color color) = 0;
-    virtual GdiHandle CreateFont(const FontSpec& spec) = 0;
+    virtual GdiHandle CreateFont(const FontSpec& font) = 0;
     // Selects a pen or font created by this context; returns the one it replaces.
     virtual GdiHandle SelectObject(GdiHandle object) = 0;
     // Deletes an object that is not selected.
