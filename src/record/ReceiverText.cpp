@@ -1,5 +1,7 @@
 #include "record/ReceiverText.h"
 
+#include <cstring>
+
 #include "platform/Messages.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -233,8 +235,17 @@ private:
     }
 
     void TracePoint(std::string_view line, std::string_view key1, std::string_view key2,
-                           SpectrumTrace& trace) {
+                    SpectrumTrace& trace) {
         float f, level;
+        // Most lines are exactly as the writer puts them; the scanner decides the rest.
+        const char* end = line.data() + line.size();
+        const char* p = TextScan::PlainDecimal(line.data() + key1.size(), end, readable_, f);
+        if (p && static_cast<std::size_t>(end - p) >= key2.size() &&
+            std::memcmp(p, key2.data(), key2.size()) == 0 &&
+            TextScan::PlainDecimal(p + key2.size(), end, readable_, level)) {
+            trace.Set(f, level);
+            return;
+        }
         if (Pair(line, key1, key2, f, level))
             trace.Set(f, level);
     }

@@ -150,6 +150,13 @@ const char* FastDecimalAhead(const char* p, const char* end, float& out) {
 
 } // namespace
 
+const char* TextScan::PlainDecimal(const char* p, const char* end, const char* readableEnd,
+                                   float& out) {
+    if (p >= end || readableEnd - p < 24 || !(static_cast<unsigned>(*p - '0') < 10 || *p == '-'))
+        return nullptr;
+    return FastDecimalAhead(p, end, out);
+}
+
 void TextScan::SkipSpace() {
     while (p_ < end_ && IsScanSpace(*p_))
         ++p_;

@@ -24,6 +24,11 @@ public:
     bool Float(float& out);
     // A number as %d reads it; values beyond 32 bits are clamped.
     bool Int(std::int32_t& out);
+    // A plain decimal (digits, a point, digits, a minus sign before) right at `p`, as
+    // the writer puts numbers, converted exactly; nullptr when it is not one or needs
+    // the general conversion. Reads up to 24 bytes from `p`, all below `readableEnd`.
+    static const char* PlainDecimal(const char* p, const char* end, const char* readableEnd,
+                                    float& out);
     // The next word as %s reads it: after white space, up to the next white space.
     // False when no word follows.
     bool Word(std::string_view& out);
