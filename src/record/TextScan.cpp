@@ -113,30 +113,38 @@ inline __attribute__((always_inline)) std::uint64_t DigitsValue(std::uint64_t v,
     return (((v & mask) * mul1) + (((v >> 16) & mask) * mul2)) >> 32;
 }
 
-constexpr std::uint64_t kPow10u[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 // The same conversion as FastDecimal for a plain decimal without exponent, reading
-// the digits eight bytes at a time from memory that may be read past `end`.
+// eight bytes at once from memory that may be read past `end`: the point is taken out
+// of the word, and the digits on both sides of it are converted together.
 const char* FastDecimalAhead(const char* p, const char* end, float& out) {
-    bool negative = *p == '-';
+    const bool negative = *p == '-';
     p += negative;
-    std::uint64_t w = Load8(p);
-    int intDigits = LeadingDigits(w);
+    const std::uint64_t w = Load8(p);
+    const int intDigits = LeadingDigits(w);
     if (intDigits == 8)
         return nullptr;
-    std::uint64_t mantissa = DigitsValue(w, intDigits);
-    const char* q = p + intDigits;
+    std::uint64_t mantissa;
     int exponent = 0;
-    if (*q == '.') {
-        std::uint64_t f = Load8(q + 1);
-        int fracDigits = LeadingDigits(f);
-        if (fracDigits == 8 || intDigits + fracDigits == 0)
+    const char* q;
+    if (p[intDigits] == '.') {
+        // The bytes after the point moved down onto it; the top byte becomes 0, which
+        // ends the digits there.
+        const std::uint64_t low = intDigits == 0 ? 0 : w & (~0ull >> (64 - 8 * intDigits));
+        const std::uint64_t high = (w >> 8) & (~0ull << (8 * intDigits));
+        const std::uint64_t joined = low | high;
+        const int digits = LeadingDigits(joined);
+        const int fracDigits = digits - intDigits;
+        // No digit at all, or digits that may go on past the eight bytes read.
+        if (digits == 0 || digits == 7)
             return nullptr;
-        mantissa = mantissa * kPow10u[fracDigits] + DigitsValue(f, fracDigits);
+        mantissa = DigitsValue(joined, digits);
         exponent = -fracDigits;
-        q += 1 + fracDigits;
-    } else if (intDigits == 0) {
-        return nullptr;
+        q = p + digits + 1;
+    } else {
+        if (intDigits == 0)
+            return nullptr;
+        mantissa = DigitsValue(w, intDigits);
+        q = p + intDigits;
     }
     // Digits running on past the line, an exponent, or too many digits: let the
     // careful conversion decide.
