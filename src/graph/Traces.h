@@ -6,7 +6,7 @@
 #include "graph/GraphView.h"
 #include "platform/Dc.h"
 #include "platform/Geometry.h"
-#include "record/SpectrumTrace.h"
+#include "record/Trace.h"
 
 // The two measured traces: the main one in blue, the average one in red, one pixel
 // wide. Each is thinned to at most one vertex per pixel column, keeping the column's

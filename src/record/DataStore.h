@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "record/SpectrumTrace.h"
+#include "record/Trace.h"
 
 struct MeasurementParams;
 

@@ -1,4 +1,4 @@
-#include "record/SpectrumTrace.h"
+#include "record/Trace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "record/SpectrumTrace.h"
+#include "record/Trace.h"
 
 namespace {
 
