@@ -102,22 +102,29 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
     return SysdataPath(folder, *file);
 }
 
+namespace {
+
+// One line of a table file; point lines are added to `points`.
+void TableLine(std::string_view line, std::vector<CorrectionPoint>& points) {
+    if (line.substr(0, 3) != "id=")
+        return;
+    CorrectionPoint pt;
+    pt.id = static_cast<int>(points.size());
+    TextScan scan(line.substr(3));
+    std::int32_t id;
+    if (scan.Int(id)) {
+        pt.id = id;
+        if (scan.Literal(" freq=") && scan.Float(pt.freq) && scan.Literal(" level="))
+            scan.Float(pt.level);
+    }
+    points.push_back(pt);
+}
+
+} // namespace
+
 std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text) {
     std::vector<CorrectionPoint> points;
-    ForEachLine(text, [&](std::string_view line) {
-        if (line.substr(0, 3) != "id=")
-            return;
-        CorrectionPoint pt;
-        pt.id = static_cast<int>(points.size());
-        TextScan scan(line.substr(3));
-        std::int32_t id;
-        if (scan.Int(id)) {
-            pt.id = id;
-            if (scan.Literal(" freq=") && scan.Float(pt.freq) && scan.Literal(" level="))
-                scan.Float(pt.level);
-        }
-        points.push_back(pt);
-    });
+    ForEachLine(text, [&](std::string_view line) { TableLine(line, points); });
     return points;
 }
 
@@ -125,10 +132,9 @@ std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::strin
     InputFile file;
     if (!file.Open(path))
         return std::nullopt;
-    std::string text;
-    text.resize(file.Length());
-    text.resize(file.ReadAt(0, text.data(), text.size()));
-    return ReadCorrectionTableBuffer(text);
+    std::vector<CorrectionPoint> points;
+    ForEachLine(file, [&](std::string_view line) { TableLine(line, points); });
+    return points;
 }
 
 bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,

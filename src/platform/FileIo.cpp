@@ -2,25 +2,50 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 InputFile::~InputFile() { Close(); }
 
+namespace {
+
+const char* KindOfNonRegular(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "is a folder";
+    if (S_ISFIFO(mode))
+        return "is a named pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a regular file";
+    return "not a regular file";
+}
+
+} // namespace
+
 bool InputFile::Open(const std::string& path) {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer for good; the
+    // flag means nothing for the regular files that are kept.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error_ = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
+    if (::fstat(fd, &st) != 0) {
+        error_ = std::strerror(errno);
         ::close(fd);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = KindOfNonRegular(st.st_mode);
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     length_ = static_cast<std::uint64_t>(st.st_size);
     error_.clear();
@@ -54,6 +79,11 @@ std::size_t InputFile::Read(void* buffer, std::size_t size) {
     return done;
 }
 
+void InputFile::Rewind() {
+    if (fd_ >= 0)
+        ::lseek(fd_, 0, SEEK_SET);
+}
+
 void InputFile::Close() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -70,15 +100,72 @@ SafeFileWriter::~SafeFileWriter() {
     }
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write to `path` reaches: symbolic links followed, however many, to the
+// first name that is not a link (which need not exist yet). Nothing when the links
+// go round in circles or cannot be read.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty())
+            return std::nullopt;
+        path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool SafeFileWriter::Open() {
-    std::string pattern = path_ + ".tmp-XXXXXX";
+    std::optional<std::string> target = FollowLinks(path_);
+    if (!target)
+        return false;
+    target_ = std::move(*target);
+
+    // An existing target is replaced only where it could be written in place: a file
+    // the user may not write stays as it is, and so does anything that is not a
+    // regular file (a folder, a named pipe, a device).
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        int probe = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (probe < 0)
+            return false;
+        ::close(probe);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string pattern = target_ + ".tmp-XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    // Give the new file the permissions the old one had, or the usual ones of a new file.
-    struct stat st {};
+    // Give the new file the permissions the old one had, or the usual ones of a new
+    // file. The old owner is kept where this process may set it (root saving another
+    // user's file), else at least the group; failing both, the file belongs to whoever
+    // writes it.
     mode_t mode;
-    if (::stat(path_.c_str(), &st) == 0) {
+    if (exists) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+            errno = 0;
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -131,7 +218,7 @@ bool SafeFileWriter::Commit() {
     bool ok = !failed_ && Flush() && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
-    if (ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0)
+    if (ok && ::rename(tempPath_.c_str(), target_.c_str()) == 0)
         return true;
     ::unlink(tempPath_.c_str());
     return false;

@@ -18,7 +18,9 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file for reading. On failure `error` tells why, in words.
+    // Opens a regular file for reading. Anything else (a folder, a named pipe, a
+    // device, a socket) is refused at once, without waiting for a writer or reading
+    // forever. On failure `error` tells why, in words.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
@@ -31,6 +33,8 @@ public:
 
     // Reads up to `size` bytes from the current position.
     std::size_t Read(void* buffer, std::size_t size);
+    // Moves the current position back to the start of the file.
+    void Rewind();
 
     void Close();
 
@@ -43,6 +47,11 @@ private:
 // Writes a file through a temporary file in the same folder that is renamed over the
 // target only when every byte has been written and flushed. Until Commit succeeds the
 // old file stays as it was; a writer destroyed without Commit removes its temporary.
+//
+// The write respects the file it replaces: a symbolic link is followed and the file it
+// points to is written (the link stays a link); an existing target that is not a
+// regular file, or that this process may not open for writing, is refused as a file
+// that cannot be created; the new file keeps the old one's permission bits.
 class SafeFileWriter final {
 public:
     explicit SafeFileWriter(std::string path);
@@ -50,7 +59,8 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file; false when the folder does not allow it.
+    // Creates the temporary file; false when the target is refused or the folder does
+    // not allow the file.
     bool Open();
     void Write(const void* data, std::size_t size);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
@@ -60,7 +70,8 @@ public:
 private:
     bool Flush();
 
-    std::string path_;
+    std::string path_;   // as the caller named it
+    std::string target_; // the file that is replaced: the path with its links followed
     std::string tempPath_;
     int fd_ = -1;
     bool failed_ = false;
@@ -72,12 +83,38 @@ private:
 // not be created; `created` (if given) tells whether the temporary could be made at all.
 bool WriteFileSafely(const std::string& path, std::string_view data, bool* created = nullptr);
 
-// Calls `onLine(std::string_view)` for every line of `data`, without the line end
-// (LF, and a CR before it). A last line without a line end counts too. A callback
-// that also takes a `const char*` is told up to where the memory after the line may
-// be read (at least the line's end), for parsers that read a few bytes ahead.
+// Lines longer than this are handed over cut to this length: no format of the program
+// has a use for more of a line (a text field holds at most 99 bytes, a number line is
+// short), and a file with one enormous line must not cost memory in proportion to it.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+// Calls a line callback of either kind that ForEachLine takes; false when it asks to stop.
 template <typename OnLine>
-void ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd = nullptr) {
+bool HandOverLine(OnLine& onLine, std::string_view line, const char* readableEnd) {
+    if constexpr (std::is_invocable_v<OnLine, std::string_view, const char*>) {
+        using Result = std::invoke_result_t<OnLine, std::string_view, const char*>;
+        if constexpr (std::is_same_v<Result, bool>)
+            return onLine(line, readableEnd);
+        else
+            onLine(line, readableEnd);
+    } else {
+        using Result = std::invoke_result_t<OnLine, std::string_view>;
+        if constexpr (std::is_same_v<Result, bool>)
+            return onLine(line);
+        else
+            onLine(line);
+    }
+    return true;
+}
+
+// Calls `onLine(std::string_view)` for every line of `data`, without the line end
+// (LF, and a CR before it) and cut to kMaxLineBytes. A last line without a line end
+// counts too. A callback that also takes a `const char*` is told up to where the
+// memory after the line may be read (at least the line's end), for parsers that read a
+// few bytes ahead. A callback that returns a bool stops the walk by returning false;
+// the result tells whether the walk went to the end.
+template <typename OnLine>
+bool ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd = nullptr) {
     const char* p = data.data();
     const char* end = p + data.size();
     if (!readableEnd)
@@ -88,45 +125,64 @@ void ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd
         const char* contentEnd = lineEnd;
         if (contentEnd > p && contentEnd[-1] == '\r')
             --contentEnd;
-        std::string_view line(p, static_cast<std::size_t>(contentEnd - p));
-        if constexpr (std::is_invocable_v<OnLine, std::string_view, const char*>)
-            onLine(line, readableEnd);
-        else
-            onLine(line);
+        std::size_t length = static_cast<std::size_t>(contentEnd - p);
+        std::string_view line(p, length < kMaxLineBytes ? length : kMaxLineBytes);
+        if (!HandOverLine(onLine, line, readableEnd))
+            return false;
         p = nl ? nl + 1 : end;
     }
+    return true;
 }
 
 // Reads an open file from its current position in large chunks and calls `onLine`
-// for every line, of any length. No allocation per line.
+// for every line, exactly as the overload above does for the same bytes in memory.
+// No allocation per line, and memory bounded whatever the length of a line: of a line
+// longer than kMaxLineBytes only the part handed over is kept.
 template <typename OnLine>
-void ForEachLine(InputFile& file, OnLine&& onLine) {
+bool ForEachLine(InputFile& file, OnLine&& onLine) {
     // The buffer keeps some bytes of slack after what it holds, so that a line's
     // parser may read a little ahead.
+    constexpr std::size_t chunk = 1 << 20;
     constexpr std::size_t slack = 64;
-    std::vector<char> buffer((1 << 20) + slack);
-    std::size_t kept = 0; // bytes of an unfinished line at the start of the buffer
+    std::vector<char> buffer(kMaxLineBytes + 1 + chunk + slack);
+    const char* readableEnd = buffer.data() + buffer.size();
+    std::size_t kept = 0;  // bytes of an unfinished line at the start of the buffer
+    bool overlong = false; // that line is longer than what is kept of it
     for (;;) {
-        if (kept == buffer.size() - slack)
-            buffer.resize((buffer.size() - slack) * 2 + slack);
-        const char* readableEnd = buffer.data() + buffer.size();
-        std::size_t got = file.Read(buffer.data() + kept, buffer.size() - slack - kept);
-        std::size_t filled = kept + got;
+        std::size_t got = file.Read(buffer.data() + kept, chunk);
         if (got == 0) {
-            if (kept > 0)
-                ForEachLine(std::string_view(buffer.data(), kept), onLine, readableEnd);
-            return;
+            // The part kept of a line longer than kMaxLineBytes goes over as it is: it
+            // was cut before any line end.
+            if (overlong)
+                return HandOverLine(onLine, std::string_view(buffer.data(), kept), readableEnd);
+            return kept == 0 ||
+                   ForEachLine(std::string_view(buffer.data(), kept), onLine, readableEnd);
         }
+        if (overlong) {
+            // Skip the rest of the long line up to its line end.
+            const char* fresh = buffer.data() + kept;
+            const char* nl = static_cast<const char*>(std::memchr(fresh, '\n', got));
+            if (!nl)
+                continue;
+            if (!HandOverLine(onLine, std::string_view(buffer.data(), kept), readableEnd))
+                return false;
+            got -= static_cast<std::size_t>(nl + 1 - fresh);
+            std::memmove(buffer.data(), nl + 1, got);
+            kept = 0;
+            overlong = false;
+        }
+        std::size_t filled = kept + got;
         // Hand over every complete line; keep the unfinished rest for the next read.
-        const char* last = static_cast<const char*>(
-            memrchr(buffer.data() + kept, '\n', got));
-        if (!last) {
-            kept = filled;
-            continue;
-        }
-        std::size_t complete = static_cast<std::size_t>(last - buffer.data()) + 1;
-        ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd);
+        const char* last = static_cast<const char*>(memrchr(buffer.data() + kept, '\n', got));
+        std::size_t complete = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
+        if (complete > 0 &&
+            !ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd))
+            return false;
         kept = filled - complete;
+        if (kept > kMaxLineBytes) {
+            kept = kMaxLineBytes;
+            overlong = true;
+        }
         std::memmove(buffer.data(), buffer.data() + complete, kept);
     }
 }

@@ -76,24 +76,21 @@ bool CRavurDoc::OnNewDocument() {
 }
 
 bool CRavurDoc::OnOpenDocument(const QString& path) {
-    // The file is opened before anything changes, so one that cannot be read leaves
-    // the data on screen as it was.
-    {
-        InputFile probe;
-        if (!probe.Open(LocalPath(path))) {
-            Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(probe.error())));
-            return false;
-        }
-    }
-    if (view_)
-        view_->markerInitPending = 1;
+    // Nothing changes unless the file opens and holds a measurement: a file that
+    // cannot be read, or holds none, leaves the data on screen as it was.
     OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
+    if (result.noMeasurement) {
+        Tell(QString::fromUtf8(kNoMeasurementMessage.data(),
+                               static_cast<qsizetype>(kNoMeasurementMessage.size())));
+        return false;
+    }
     if (!result.opened) {
         Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error)));
         return false;
     }
     fileKind = result.fileKind;
     if (view_) {
+        view_->markerInitPending = 1;
         view_->RefreshFinalTestLists();
         view_->InvalidateAll();
     }
@@ -109,8 +106,9 @@ void CRavurDoc::OnFileOpen() {
     const QString path = dialogs_.open();
     if (path.isEmpty())
         return;
-    OnOpenDocument(path);
-    SetTitle(QFileInfo(path).completeBaseName());
+    // A file that was not opened does not lend its name to the data still shown.
+    if (OnOpenDocument(path))
+        SetTitle(QFileInfo(path).completeBaseName());
 }
 
 void CRavurDoc::OnFileSave() { SaveWithDialog(QStringLiteral("保存为")); }

@@ -22,13 +22,18 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
         params.rangeStop[k] = 0.0;
         params.rangeStep[k] = 0.0;
     }
-    ClearHeaderTexts(store.testHeader);
+    // Nothing of the measurement shown before may stay beside the new one: no final
+    // test, no header text, no detector of another file. Only the readers of files that
+    // carry a header set it again.
+    store.finalTests = FinalTestTable{};
+    store.testHeader = TestHeader{};
+    store.testHeader.detector = kDetectorQuasiPeak;
+    store.textHeaderLoaded = false;
     store.scanTrace.Clear();
     store.avTrace.Clear();
 }
 
 void resetForTextFile(MeasurementParams& params, DataStore& store) {
-    store.finalTests = FinalTestTable{};
     std::fill(std::begin(store.pkqpTransducer.factor), std::end(store.pkqpTransducer.factor), 0.0f);
     std::fill(std::begin(store.pkqpTransducer.freq), std::end(store.pkqpTransducer.freq), 0.0f);
     std::fill(std::begin(store.limits.limitLevel), std::end(store.limits.limitLevel), 0.0f);

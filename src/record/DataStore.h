@@ -52,7 +52,7 @@ struct DataStore {
     SpectrumTrace avTrace;   // average detector
     FinalTestTable finalTests{};
     TestHeader testHeader{};
-    bool textHeaderLoaded = false; // a receiver text file has been read in this run
+    bool textHeaderLoaded = false; // the measurement shown came with its own test header
     LimitTable limits{};
     TransducerTable pkqpTransducer{};
     TransducerTable avTransducer{};
@@ -61,12 +61,14 @@ struct DataStore {
 // Empties the first seven texts of a test header: everything but ttime and remark.
 void ClearHeaderTexts(TestHeader& header);
 
-// Run at the start of every open: zeroes scan ranges 2 to 5, empties the first seven
-// header texts and both traces.
+// Run at the start of every open: zeroes scan ranges 2 to 5 and the final-test points,
+// empties both traces and the whole test header (detector back to quasi-peak, the
+// value the defaults give it) and clears textHeaderLoaded. The limit and transducer
+// tables stay: they are the ones in force, not part of the measurement.
 void resetOnOpen(MeasurementParams& params, DataStore& store);
 
-// Run before a receiver text file is read: zeroes the final-test points, the limit
-// table and the PK/QP transducer, then does everything resetOnOpen does.
+// Run before a receiver text file is read: zeroes the limit table and the PK/QP
+// transducer, which the file brings its own of, then does everything resetOnOpen does.
 void resetForTextFile(MeasurementParams& params, DataStore& store);
 
 // The number of points of a table that ends at its first frequency of 0.

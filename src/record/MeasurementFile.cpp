@@ -1,5 +1,7 @@
 #include "record/MeasurementFile.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -7,28 +9,98 @@
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 
-OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,
-                               DataStore& store) {
+namespace {
+
+constexpr std::size_t kHeadBytes = kMaxRecords * 26; // the records of either kind
+
+// `head` is the start of the file (at least kHeadBytes of it, or all of a shorter
+// file); `anyKeyLine` walks the whole file for a line that begins with a key.
+template <typename AnyKeyLine>
+MeasurementContent ChooseContent(std::uint64_t length, std::span<const unsigned char> head,
+                                 AnyKeyLine&& anyKeyLine) {
+    if (length == 0)
+        return MeasurementContent::None;
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    if (BeginsWithReceiverTextKey(text))
+        return MeasurementContent::ReceiverText;
+    if (length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
+        return MeasurementContent::Records18;
+    if (length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
+        return MeasurementContent::Records26;
+    if (anyKeyLine())
+        return MeasurementContent::ReceiverText;
+    return MeasurementContent::None;
+}
+
+// Walks on while no line begins with a key.
+bool NoKeyYet(std::string_view line) { return !BeginsWithReceiverTextKey(line); }
+
+bool AnyLineBeginsWithKey(std::string_view text) { return !ForEachLine(text, NoKeyYet); }
+
+bool AnyLineBeginsWithKey(InputFile& file) {
+    file.Rewind();
+    const bool found = !ForEachLine(file, NoKeyYet);
+    file.Rewind();
+    return found;
+}
+
+// Empties what the new measurement replaces and reads it; `readText` reads a receiver
+// text file.
+template <typename ReadText>
+OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
+                MeasurementParams& params, DataStore& store, ReadText&& readText) {
     OpenResult result;
-    InputFile file;
-    if (!file.Open(path)) {
-        result.error = file.error();
+    if (content == MeasurementContent::None) {
+        result.noMeasurement = true;
+        result.error = "no measurement in the file";
         return result;
     }
     result.opened = true;
     resetOnOpen(params, store);
-    result.fileKind = FileKindForLength(file.Length());
-    if (result.fileKind == kFileReceiverText) {
+    switch (content) {
+    case MeasurementContent::ReceiverText:
+        result.fileKind = kFileReceiverText;
         resetForTextFile(params, store);
-        readReceiverText(file, params, store);
+        readText();
+        break;
+    case MeasurementContent::Records18:
+        result.fileKind = kFileRecords18;
+        readRecordFile18(head.first(std::min(head.size(), kMaxRecords * 18)), params, store);
+        break;
+    case MeasurementContent::Records26:
+        result.fileKind = kFileRecords26;
+        readRecordFile26(head, params, store);
+        break;
+    case MeasurementContent::None:
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,
+                               DataStore& store) {
+    InputFile file;
+    if (!file.Open(path)) {
+        OpenResult result;
+        result.error = file.error();
         return result;
     }
-    std::size_t recordSize = result.fileKind == kFileRecords18 ? 18 : 26;
-    std::vector<unsigned char> bytes(kMaxRecords * recordSize);
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    if (result.fileKind == kFileRecords18)
-        readRecordFile18(bytes, params, store);
-    else
-        readRecordFile26(bytes, params, store);
-    return result;
+    std::vector<unsigned char> head(kHeadBytes);
+    head.resize(file.ReadAt(0, head.data(), head.size()));
+    const MeasurementContent content =
+        ChooseContent(file.Length(), head, [&] { return AnyLineBeginsWithKey(file); });
+    return Read(content, head, params, store, [&] { readReceiverText(file, params, store); });
+}
+
+OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
+                                 DataStore& store) {
+    const std::span<const unsigned char> all(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             bytes.size());
+    const std::span<const unsigned char> head = all.first(std::min(all.size(), kHeadBytes));
+    const MeasurementContent content =
+        ChooseContent(bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); });
+    return Read(content, head, params, store,
+                [&] { readReceiverTextBuffer(bytes, params, store); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "record/RecordFiles.h"
 
@@ -9,12 +10,28 @@ struct DataStore;
 
 struct OpenResult {
     bool opened = false;
+    // The file could be read but holds no measurement; nothing was changed.
+    bool noMeasurement = false;
     FileKind fileKind = kFileRecords18;
-    std::string error; // why the file could not be opened, in words
+    std::string error; // why the file was not opened, in words
 };
 
-// Opens a measurement file into the store, as the document does: a file that cannot
-// be opened changes nothing; otherwise the traces and scan ranges are reset, the kind
-// is chosen by the file's length and the matching reader fills the store.
+// What a file holds, told from its content: a file whose first line begins with a key
+// of the receiver text format is one, whatever its length; a file whose length fits
+// the records and whose records make a measurement is a record file; any other file in
+// which some line begins with such a key is a receiver text file. Nothing else (an
+// empty file among them) holds a measurement.
+enum class MeasurementContent { None, ReceiverText, Records18, Records26 };
+
+// Opens a measurement file into the store, as the document does. A file that cannot be
+// opened, or that holds no measurement, changes nothing. Otherwise everything of the
+// measurement shown before is emptied (resetOnOpen, and resetForTextFile for a text
+// file) and the matching reader fills the store.
 OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,
                                DataStore& store);
+// The same for the bytes of a file in memory.
+OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
+                                 DataStore& store);
+
+// The message the window shows for a file without a measurement.
+inline constexpr std::string_view kNoMeasurementMessage = "文件中没有测量数据";

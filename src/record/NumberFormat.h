@@ -28,6 +28,20 @@ inline void AppendInt(std::string& out, std::int64_t value) {
     out.append(buffer, r.ptr);
 }
 
+// A test time as the receiver files and the report write it: "%d/%d/%d/%d:%d" of the
+// year, month, day, hour and minute, none zero-padded.
+inline void AppendTestTime(std::string& out, int year, int month, int day, int hour, int minute) {
+    AppendInt(out, year);
+    out += '/';
+    AppendInt(out, month);
+    out += '/';
+    AppendInt(out, day);
+    out += '/';
+    AppendInt(out, hour);
+    out += ':';
+    AppendInt(out, minute);
+}
+
 inline std::string FormatFixed(double value, int decimals) {
     std::string s;
     AppendFixed(s, value, decimals);

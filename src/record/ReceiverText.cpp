@@ -69,28 +69,37 @@ std::string FormatReceiverText(const MeasurementParams& p, const DataStore& stor
     std::string out;
     out.reserve(512 + (store.scanTrace.Size() + store.avTrace.Size()) * 28);
 
-    AppendTextLine(out, "operator:", GetTextField(p.operatorName));
-    AppendTextLine(out, "testorgan:", GetTextField(p.testorgan));
-    AppendTextLine(out, "eut:", GetTextField(p.eut));
-    AppendTextLine(out, "testplace:", GetTextField(p.testplace));
-    out += "testtime:";
-    AppendInt(out, savedAt.tm_year + 1900);
-    out += '/';
-    AppendInt(out, savedAt.tm_mon + 1);
-    out += '/';
-    AppendInt(out, savedAt.tm_mday);
-    out += '/';
-    AppendInt(out, savedAt.tm_hour);
-    out += ':';
-    AppendInt(out, savedAt.tm_min);
-    out += kEol;
-    out += "detector:";
-    AppendInt(out, p.detectorMode);
-    out += kEol;
-    out += "ttime:";
-    AppendInt(out, p.measureTimeMs);
-    out += kEol;
-    AppendTextLine(out, "remark:", GetTextField(p.remark));
+    if (store.textHeaderLoaded) {
+        // The measurement came with its own header: it goes back into the file as it
+        // was read, so that saving a file loses none of what it said about the test.
+        const TestHeader& h = store.testHeader;
+        AppendTextLine(out, "operator:", GetTextField(h.operatorName));
+        AppendTextLine(out, "testorgan:", GetTextField(h.testorgan));
+        AppendTextLine(out, "eut:", GetTextField(h.eut));
+        AppendTextLine(out, "testplace:", GetTextField(h.testplace));
+        AppendTextLine(out, "testtime:", GetTextField(h.testtime));
+        out += "detector:";
+        AppendInt(out, h.detector);
+        out += kEol;
+        AppendTextLine(out, "ttime:", GetTextField(h.ttime));
+        AppendTextLine(out, "remark:", GetTextField(h.remark));
+    } else {
+        AppendTextLine(out, "operator:", GetTextField(p.operatorName));
+        AppendTextLine(out, "testorgan:", GetTextField(p.testorgan));
+        AppendTextLine(out, "eut:", GetTextField(p.eut));
+        AppendTextLine(out, "testplace:", GetTextField(p.testplace));
+        out += "testtime:";
+        AppendTestTime(out, savedAt.tm_year + 1900, savedAt.tm_mon + 1, savedAt.tm_mday,
+                       savedAt.tm_hour, savedAt.tm_min);
+        out += kEol;
+        out += "detector:";
+        AppendInt(out, p.detectorMode);
+        out += kEol;
+        out += "ttime:";
+        AppendInt(out, p.measureTimeMs);
+        out += kEol;
+        AppendTextLine(out, "remark:", GetTextField(p.remark));
+    }
 
     if (p.startFreq > 0 && p.stopFreq > 0 && p.freqStep > 0)
         AppendRangeLine(out, p.startFreq, p.stopFreq, p.freqStep);
@@ -183,7 +192,8 @@ public:
             if (Starts(line, "limitfilename:"))
                 TextValue(line.substr(14), params_.limitName);
             else if (Starts(line, "limitfreq:"))
-                LimitPoint(line);
+                TablePoint(line.substr(10), " limitlev:", store_.limits.limitFreq,
+                           store_.limits.limitLevel, limitPoints_);
             break;
         case 't':
             if (TextLine(line, "testorgan:", store_.testHeader.testorgan) ||
@@ -197,6 +207,9 @@ public:
                 FinalTest(line, "tablefreqav:", " tablelevav:", 1);
             else if (Starts(line, "tdrfilename:"))
                 TextValue(line.substr(12), params_.transducerName);
+            else if (Starts(line, "tdrfreq:"))
+                TablePoint(line.substr(8), " tdrlev:", store_.pkqpTransducer.freq,
+                           store_.pkqpTransducer.factor, transducerPoints_);
             break;
         default:
             break;
@@ -208,15 +221,17 @@ private:
         return line.substr(0, key.size()) == key;
     }
 
-    // A text value is the first word after the key; no word empties the field.
+    // A text value is the rest of the line after the key and any blanks, blanks
+    // within included (the writer writes a text as it stands), cut to its field.
     template <std::size_t N>
     static void TextValue(std::string_view rest, char (&field)[N]) {
-        TextScan scan(rest);
-        std::string_view word;
-        if (scan.Word(word))
-            SetTextField(field, word);
-        else
-            ClearTextField(field);
+        std::size_t from = 0;
+        while (from < rest.size() && IsScanSpace(rest[from]))
+            ++from;
+        rest.remove_prefix(from);
+        while (!rest.empty() && rest.back() == '\r')
+            rest.remove_suffix(1);
+        SetTextField(field, rest);
     }
 
     template <std::size_t N>
@@ -284,17 +299,20 @@ private:
         ++rangeLines_;
     }
 
-    // A number that does not parse leaves 0 in its place; the point still counts.
-    void LimitPoint(std::string_view line) {
-        if (limitPoints_ >= kTablePoints)
+    // The next point of a table (the limit line, or the transducer points, kept so that
+    // a save writes them again): a number that does not parse leaves 0 in its place,
+    // and the point still counts.
+    static void TablePoint(std::string_view rest, std::string_view key2, float* freq,
+                           float* level, int& points) {
+        if (points >= kTablePoints)
             return;
-        TextScan scan(line.substr(10));
-        float f = 0.0f, level = 0.0f;
-        if (scan.Float(f) && scan.Literal(" limitlev:"))
-            scan.Float(level);
-        store_.limits.limitFreq[limitPoints_] = f;
-        store_.limits.limitLevel[limitPoints_] = level;
-        ++limitPoints_;
+        TextScan scan(rest);
+        float f = 0.0f, v = 0.0f;
+        if (scan.Float(f) && scan.Literal(key2))
+            scan.Float(v);
+        freq[points] = f;
+        level[points] = v;
+        ++points;
     }
 
     MeasurementParams& params_;
@@ -303,10 +321,23 @@ private:
     float range_[3] = {0.0f, 0.0f, 0.0f};
     int finalTestRows_[2] = {0, 0};
     int limitPoints_ = 0;
+    int transducerPoints_ = 0;
     const char* readable_ = nullptr;
 };
 
 } // namespace
+
+bool BeginsWithReceiverTextKey(std::string_view line) {
+    static constexpr std::string_view kKeys[] = {
+        "operator:",  "testorgan:", "eut:",          "testplace:", "testtime:",
+        "detector:",  "ttime:",     "remark:",       "startfreq:", "scandata:",
+        "freq:",      "avfreq:",    "tabletestdata:", "tablefreq:", "tablefreqav:",
+        "limitfilename:", "limitfreq:", "tdrfilename:", "tdrfreq:"};
+    for (std::string_view key : kKeys)
+        if (line.substr(0, key.size()) == key)
+            return true;
+    return false;
+}
 
 void readReceiverTextBuffer(std::string_view text, MeasurementParams& params, DataStore& store) {
     store.textHeaderLoaded = true;

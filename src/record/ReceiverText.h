@@ -11,7 +11,9 @@ struct DataStore;
 
 // The receiver text file (".bsa"): one "key:value" record a line, in code page 936.
 
-// The whole file as the writer produces it, saved at local time `savedAt`.
+// The whole file as the writer produces it. The header is the one the measurement came
+// with, when it came from a file that has one; otherwise it is made from the settings,
+// saved at local time `savedAt`.
 std::string FormatReceiverText(const MeasurementParams& params, const DataStore& store,
                                const std::tm& savedAt);
 
@@ -19,6 +21,9 @@ std::string FormatReceiverText(const MeasurementParams& params, const DataStore&
 // been written completely; on failure "保存文件失败" is shown and false returned.
 bool writeReceiverText(const std::string& path, const MeasurementParams& params,
                        const DataStore& store);
+
+// Whether `line` begins with one of the format's keys: what makes a file one of these.
+bool BeginsWithReceiverTextKey(std::string_view line);
 
 // Reads a receiver text file into the store. The caller has run resetOnOpen and
 // resetForTextFile. Returns false, with nothing changed, when the file cannot be opened.

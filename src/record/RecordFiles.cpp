@@ -1,5 +1,7 @@
 #include "record/RecordFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "record/DataStore.h"
@@ -38,6 +40,22 @@ void ReadRecords(std::span<const unsigned char> bytes, std::size_t recordSize, b
 }
 
 } // namespace
+
+bool RecordsHoldAMeasurement(std::span<const unsigned char> bytes, std::size_t recordSize) {
+    const std::size_t count = std::min(bytes.size() / recordSize, kMaxRecords);
+    const std::size_t values = recordSize == 26 ? 3 : 2;
+    bool anyFrequency = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* record = bytes.data() + i * recordSize;
+        for (std::size_t k = 0; k < values; ++k) {
+            const double v = DoubleAt(record + 2 + 8 * k);
+            if (!std::isfinite(v) || std::fabs(v) > 1e6)
+                return false;
+        }
+        anyFrequency = anyFrequency || DoubleAt(record + 2) > 0.0;
+    }
+    return anyFrequency;
+}
 
 FileKind FileKindForLength(std::uint64_t length) {
     if (length % 18 == 0)

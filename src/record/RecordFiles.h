@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxRecords = 402;
 // multiple of 26, else a receiver text file.
 FileKind FileKindForLength(std::uint64_t length);
 
+// Whether the records in `bytes` (the start of the file, up to 402 records) make a
+// measurement: every frequency and level a finite number within ±10^6, and some
+// frequency above 0. Random bytes of a fitting length do not.
+bool RecordsHoldAMeasurement(std::span<const unsigned char> bytes, std::size_t recordSize);
+
 // Read the records in `bytes` (the start of the file; records after the 402nd are
 // ignored) into the traces, and set the first scan range from them. The caller has
 // run resetOnOpen. A file without a complete record changes nothing more.

@@ -161,15 +161,7 @@ ReportTime CurrentReportTime() {
 
 std::string FormatReportTime(const ReportTime& time) {
     std::string out;
-    AppendInt(out, time.year);
-    out += '/';
-    AppendInt(out, time.month);
-    out += '/';
-    AppendInt(out, time.day);
-    out += '/';
-    AppendInt(out, time.hour);
-    out += ':';
-    AppendInt(out, time.minute);
+    AppendTestTime(out, time.year, time.month, time.day, time.hour, time.minute);
     return out;
 }
 

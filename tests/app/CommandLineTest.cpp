@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
+#include "record/ReceiverText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -71,8 +72,7 @@ TEST(InfoCommand, ListsOnlyTheFurtherRangesThatArePresent) {
 
 TEST(InfoCommand, RunsTheSettingsStartUpOfTheWorkingFolderFirst) {
     // The working folder's settings name a limit standard; the record file carries no
-    // limit of its own, so the final-test rows of an earlier text file are measured
-    // against the standard of the settings.
+    // limit of its own, so the standard of the settings stays in force.
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
     WriteFileBytes(folder + "/sysdata/Flat.lmt", "limitfilename=Flat\nid=0 freq=1 level=50\nid=1 freq=100 level=50\n");
@@ -84,13 +84,14 @@ TEST(InfoCommand, RunsTheSettingsStartUpOfTheWorkingFolderFirst) {
 
     MeasurementParams params{};
     DataStore store;
-    store.finalTests.finalTestFreq[0][0] = 10.0f;
-    store.finalTests.finalTestLevel[0][0] = 45.0f;
-    WriteFileBytes(dir.File("r.dat"), std::string(18, '\0'));
+    std::string record(18, '\0');
+    const double freq = 10.0, level = 45.0;
+    std::memcpy(&record[2], &freq, 8);
+    std::memcpy(&record[10], &level, 8);
+    WriteFileBytes(dir.File("r.dat"), record);
     std::ostringstream out, err;
     ASSERT_EQ(RunInfo(dir.File("r.dat"), folder, params, store, out, err), 0);
     EXPECT_NE(out.str().find("limit name: Flat\nlimit points: 2\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("QP 0 10.000 45.000 50.000 -5.000\n"), std::string::npos) << out.str();
 }
 
 TEST(InfoCommand, AFileThatCannotBeOpenedIsAnError) {
@@ -103,6 +104,71 @@ TEST(InfoCommand, AFileThatCannotBeOpenedIsAnError) {
     EXPECT_NE(err.str().find("nope.bsa"), std::string::npos);
     EXPECT_EQ(err.str().back(), '\n');
     EXPECT_EQ(err.str().find('\n'), err.str().size() - 1); // one line
+}
+
+TEST(InfoCommand, AFileWithoutAMeasurementIsAnError) {
+    TempDir dir;
+    WriteFileBytes(dir.File("README"), "Ravur\n\nfrequency: 1 MHz\n");
+    WriteFileBytes(dir.File("empty.dat"), "");
+    for (const char* name : {"README", "empty.dat", "/dev/zero"}) {
+        const std::string path = name[0] == '/' ? name : dir.File(name);
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunInfo(path, dir.path(), params, store, out, err), 1) << name;
+        EXPECT_EQ(out.str(), "") << name;
+        EXPECT_NE(err.str().find(path), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str(); // one line
+    }
+}
+
+// Opens `path`, saves what it shows under a new name and opens that: both give the
+// same summary.
+void ExpectSavingKeepsTheInfo(const std::string& path) {
+    TempDir dir;
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream first, again, err;
+    ASSERT_EQ(RunInfo(path, dir.path(), params, store, first, err), 0) << err.str();
+    MessageRecorder messages;
+    ASSERT_TRUE(writeReceiverText(dir.File("saved.bsa"), params, store));
+    MeasurementParams params2{};
+    DataStore store2;
+    ASSERT_EQ(RunInfo(dir.File("saved.bsa"), dir.path(), params2, store2, again, err), 0);
+    EXPECT_EQ(again.str(), first.str());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST(InfoCommand, ASavedFileGivesTheInfoOfTheFileItCameFrom) {
+    ExpectSavingKeepsTheInfo(SamplePath("sample.bsa"));
+
+    TempDir dir;
+    WriteFileBytes(dir.File("m.bsa"),
+                   "operator:Li Ming\r\ntestorgan:EMC Lab 2\r\neut:DC/DC 12 V\r\n"
+                   "testplace:Room 3\r\ntesttime:2025/3/4/5:06\r\ndetector:0\r\nttime:100 ms\r\n"
+                   "remark:L1, 230V/50Hz, full load\r\n"
+                   "startfreq:0.009 endfreq:0.15 freqstep:0.001\r\n"
+                   "startfreq:0.15 endfreq:30 freqstep:0.005\r\n"
+                   "startfreq:30 endfreq:300 freqstep:0.05\r\n"
+                   "startfreq:300 endfreq:1000 freqstep:0.1\r\n"
+                   "startfreq:1000 endfreq:3000 freqstep:0.5\r\n"
+                   "freq:0.0093457 lev:41.23456\r\nfreq:29.99 lev:-3.5\r\n"
+                   "avfreq:0.15 avlev:30.1\r\n"
+                   "tablefreq:0.2 tablelev:58.45\r\ntablefreqav:0.2 tablelevav:48.2\r\n"
+                   "limitfilename:CISPR 32 B\r\nlimitfreq:0.15 limitlev:66\r\n"
+                   "limitfreq:30 limitlev:60\r\nlimitfreq:0.15 limitlev:56\r\n"
+                   "limitfreq:30 limitlev:50\r\ntdrfilename:LISN 1\r\ntdrfreq:0.15 tdrlev:0.5\r\n");
+    ExpectSavingKeepsTheInfo(dir.File("m.bsa"));
+
+    // The transducer points go back into the saved file.
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunInfo(dir.File("m.bsa"), dir.path(), params, store, out, err), 0);
+    ASSERT_TRUE(writeReceiverText(dir.File("again.bsa"), params, store));
+    const std::string saved = ReadFileBytes(dir.File("again.bsa"));
+    EXPECT_TRUE(saved.starts_with("operator:Li Ming\r\ntestorgan:EMC Lab 2\r\n")) << saved;
+    EXPECT_TRUE(saved.ends_with("tdrfilename:LISN 1\r\ntdrfreq:0.150 tdrlev:0.500\r\n")) << saved;
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {

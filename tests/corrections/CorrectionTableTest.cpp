@@ -1,6 +1,8 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "corrections/CorrectionTable.h"
 #include "corrections/LimitLookup.h"
@@ -56,6 +58,33 @@ TEST(CorrectionTable, WriteThenReadAndList) {
     TempDir bare;
     EXPECT_FALSE(WriteCorrectionTable(bare.path(), kLimitStandard, "X", {}));
     EXPECT_FALSE(FileExists(bare.path() + "/sysdata"));
+}
+
+TEST(CorrectionTable, AReadOnlyTableFileIsNotReplacedAndAPipeIsNotRead) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    dir.OpenToEveryone();
+    ASSERT_TRUE(WriteCorrectionTable(folder, kLimitStandard, "Locked", {{"1", "50"}}));
+    const std::string path = folder + "/sysdata/Locked.lmt";
+    const std::string before = ReadFileBytes(path);
+    ::chmod(path.c_str(), 0444);
+    EXPECT_TRUE(AsOrdinaryUser(
+        [&] { return !WriteCorrectionTable(folder, kLimitStandard, "Locked", {{"2", "60"}}); }));
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    // A named pipe under a table's name is no table: it is neither listed nor waited on.
+    ASSERT_EQ(::mkfifo((folder + "/sysdata/Pipe.lmt").c_str(), 0644), 0);
+    ::alarm(20);
+    EXPECT_FALSE(ReadCorrectionTable(folder + "/sysdata/Pipe.lmt").has_value());
+    MeasurementParams params{};
+    DataStore store;
+    SetTextField(params.limitName, "Pipe");
+    MessageRecorder messages;
+    LoadLimitStandard(params, store, folder);
+    ::alarm(0);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    EXPECT_EQ(ListCorrectionTables(folder, kLimitStandard), std::vector<std::string>{"Locked"});
+    EXPECT_FALSE(WriteCorrectionTable(folder, kLimitStandard, "Pipe", {}));
 }
 
 TEST(CorrectionTable, ListingMatchesTheExtensionInAnyCaseAndStripsItsTwoForms) {

@@ -33,29 +33,30 @@ struct Filled {
     }
 };
 
-TEST(DataStore, ResetOnOpenEmptiesTracesRangesAndTheFirstHeaderTexts) {
+TEST(DataStore, ResetOnOpenEmptiesEverythingOfTheMeasurementShownBefore) {
     Filled f;
     resetOnOpen(f.params, f.store);
     EXPECT_TRUE(f.store.scanTrace.Empty());
     EXPECT_TRUE(f.store.avTrace.Empty());
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(+f.params.rangeStart[k] + f.params.rangeStop[k] + f.params.rangeStep[k], 0.0);
+    // No final test and no header of the earlier file stays beside the new one.
+    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 0.0f);
+    EXPECT_EQ(f.store.finalTests.finalTestLevel[99][1], 0.0f);
     const TestHeader& h = f.store.testHeader;
     for (const char* field : {h.operatorName, h.testorgan, h.eut, h.testplace, h.testtime,
-                              h.limitLabel, h.transducerLabel})
+                              h.limitLabel, h.transducerLabel, h.ttime, h.remark})
         EXPECT_EQ(field[0], 0);
-    // Kept.
-    EXPECT_EQ(h.ttime[0], 'x');
-    EXPECT_EQ(h.remark[0], 'x');
-    EXPECT_EQ(h.detector, 3);
-    EXPECT_TRUE(f.store.textHeaderLoaded);
+    EXPECT_EQ(h.detector, kDetectorQuasiPeak);
+    EXPECT_FALSE(f.store.textHeaderLoaded);
+    // Kept: the first range, and the tables in force.
     EXPECT_EQ(+f.params.freqStep, 0.005);
-    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 1.0f);
     EXPECT_EQ(f.store.limits.limitFreq[0], 0.15f);
     EXPECT_EQ(f.store.pkqpTransducer.freq[0], 1.0f);
+    EXPECT_EQ(f.store.avTransducer.freq[0], 1.0f);
 }
 
-TEST(DataStore, ResetForTextFileAlsoEmptiesFinalTestsLimitsAndThePkQpTransducer) {
+TEST(DataStore, ResetForTextFileAlsoEmptiesTheLimitsAndThePkQpTransducer) {
     Filled f;
     resetForTextFile(f.params, f.store);
     EXPECT_TRUE(f.store.scanTrace.Empty());
@@ -69,7 +70,6 @@ TEST(DataStore, ResetForTextFileAlsoEmptiesFinalTestsLimitsAndThePkQpTransducer)
     EXPECT_EQ(+f.params.rangeStep[3], 0.0);
     // Kept.
     EXPECT_EQ(f.store.avTransducer.freq[0], 1.0f);
-    EXPECT_EQ(f.store.testHeader.remark[0], 'x');
     EXPECT_EQ(+f.params.startFreq, 0.15);
 }
 

@@ -50,9 +50,34 @@ TEST(Document, ATextFileThenARecordFile) {
     ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("b.dat")));
     EXPECT_EQ(f.doc.fileKind, 0);
     EXPECT_EQ(gStore.scanTrace.Find(10.0f), 50.0f);
-    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 1.0f); // the text file's final tests stay
+    // The record file is shown alone, against the limit in force.
+    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 0.0f);
+    EXPECT_EQ(GetTextField(gStore.testHeader.remark), "");
     EXPECT_EQ(gStore.limits.limitFreq[1], 30.0f);
     EXPECT_TRUE(f.messages.texts.empty());
+}
+
+TEST(Document, AFileWithoutAMeasurementIsRefusedWithAMessage) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    f.doc.SetTitle(QStringLiteral("a"));
+    WriteFileBytes(f.dir.File("README"), "Notes on the test\nnothing measured here\n");
+    WriteFileBytes(f.dir.File("empty.dat"), "");
+    for (const char* name : {"README", "empty.dat"}) {
+        f.messages.texts.clear();
+        f.chosen = f.Path(name);
+        f.view.markerInitPending = 0;
+        f.doc.OnFileOpen();
+        EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中没有测量数据"})
+            << name;
+        EXPECT_EQ(f.view.markerInitPending, 0) << name;
+    }
+    // The data on screen stay, under their own title.
+    EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));
+    EXPECT_EQ(f.doc.fileKind, 2);
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u);
+    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 1.0f);
+    EXPECT_EQ(GetTextField(gStore.testHeader.remark), "first");
 }
 
 TEST(Document, AFileThatCannotBeOpenedChangesNothingAndSaysSo) {

@@ -1,5 +1,9 @@
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
@@ -22,12 +26,33 @@ struct Opened {
     Opened() { applyDefaults(params, store.testHeader); }
 };
 
-const char* const kTextFile = "eut:TV\nremark:first\nstartfreq:0.15 endfreq:30 freqstep:0.005\n"
+std::string Record26(double f, double level, double average) {
+    std::string r(26, '\0');
+    std::memcpy(&r[2], &f, 8);
+    std::memcpy(&r[10], &level, 8);
+    std::memcpy(&r[18], &average, 8);
+    return r;
+}
+
+const char* const kTextFile = "operator:Li Ming\ntesttime:2026/1/2/3:4\ndetector:3\nttime:50\n"
+                              "eut:TV\nremark:first\nstartfreq:0.15 endfreq:30 freqstep:0.005\n"
                               "startfreq:30 endfreq:300 freqstep:0.05\n"
                               "freq:1 lev:40\nfreq:2 lev:41\ntablefreq:1 tablelev:39\n"
+                              "tablefreqav:1 tablelevav:29\nlimitfilename:ClassB\n"
                               "limitfreq:0.15 limitlev:66\nlimitfreq:30 limitlev:60\n";
 
-TEST(OpenMeasurementFile, ATextFileThenARecordFile) {
+// Everything of a store that an open may change or keep.
+void ExpectSameStore(const Opened& a, const Opened& b) {
+    EXPECT_EQ(std::memcmp(&a.params, &b.params, sizeof a.params), 0);
+    EXPECT_EQ(std::memcmp(&a.store.finalTests, &b.store.finalTests, sizeof a.store.finalTests), 0);
+    EXPECT_EQ(std::memcmp(&a.store.testHeader, &b.store.testHeader, sizeof a.store.testHeader), 0);
+    EXPECT_EQ(std::memcmp(&a.store.limits, &b.store.limits, sizeof a.store.limits), 0);
+    EXPECT_EQ(a.store.textHeaderLoaded, b.store.textHeaderLoaded);
+    EXPECT_EQ(a.store.scanTrace.Size(), b.store.scanTrace.Size());
+    EXPECT_EQ(a.store.avTrace.Size(), b.store.avTrace.Size());
+}
+
+TEST(OpenMeasurementFile, ARecordFileAfterATextFileShowsThatFileAlone) {
     TempDir dir;
     WriteFileBytes(dir.File("a.bsa"), kTextFile);
     WriteFileBytes(dir.File("b.dat"), Record18(10.0, 50.0) + Record18(20.0, 51.0));
@@ -38,32 +63,184 @@ TEST(OpenMeasurementFile, ATextFileThenARecordFile) {
     EXPECT_EQ(r.fileKind, kFileReceiverText);
     EXPECT_EQ(o.store.scanTrace.Size(), 2u);
     EXPECT_EQ(+o.params.rangeStop[0], 300.0);
+    EXPECT_TRUE(o.store.textHeaderLoaded);
 
     r = OpenMeasurementFile(dir.File("b.dat"), o.params, o.store);
     EXPECT_EQ(r.fileKind, kFileRecords18);
-    // The traces and scan ranges follow the record file ...
     EXPECT_EQ(o.store.scanTrace.Size(), 2u);
     EXPECT_EQ(o.store.scanTrace.Find(10.0f), 50.0f);
     EXPECT_EQ(+o.params.startFreq, 10.0);
     EXPECT_EQ(+o.params.rangeStop[0], 0.0);
-    EXPECT_EQ(GetTextField(o.store.testHeader.eut), "");
-    // ... the final tests, the limit table and the remark stay the text file's.
-    EXPECT_EQ(o.store.finalTests.finalTestFreq[0][0], 1.0f);
+    // Nothing of the text file's measurement stays: no final test, no header text, no
+    // test time or detector of its own ...
+    EXPECT_EQ(o.store.finalTests.finalTestFreq[0][0], 0.0f);
+    EXPECT_EQ(o.store.finalTests.finalTestFreq[0][1], 0.0f);
+    for (std::string_view text :
+         {GetTextField(o.store.testHeader.operatorName), GetTextField(o.store.testHeader.eut),
+          GetTextField(o.store.testHeader.testtime), GetTextField(o.store.testHeader.ttime),
+          GetTextField(o.store.testHeader.remark)})
+        EXPECT_EQ(text, "");
+    EXPECT_EQ(o.store.testHeader.detector, 1);
+    EXPECT_FALSE(o.store.textHeaderLoaded);
+    // ... but the limit in force stays.
     EXPECT_EQ(o.store.limits.limitFreq[1], 30.0f);
-    EXPECT_EQ(GetTextField(o.store.testHeader.remark), "first");
-    EXPECT_TRUE(o.store.textHeaderLoaded);
+    EXPECT_EQ(GetTextField(o.params.limitName), "ClassB");
+
+    // So it shows what it shows as the first file opened, with that limit in force.
+    Opened first;
+    first.store.limits = o.store.limits;
+    SetTextField(first.params.limitName, "ClassB");
+    ASSERT_TRUE(OpenMeasurementFile(dir.File("b.dat"), first.params, first.store).opened);
+    ExpectSameStore(o, first);
 }
 
-TEST(OpenMeasurementFile, ATextFileWithARecordLengthIsReadAsRecords) {
+TEST(OpenMeasurementFile, AFileWhoseFirstLineHasAKeyIsATextFileWhateverItsLength) {
     TempDir dir;
-    std::string text = "freq:1 lev:40\n";
-    text += std::string(36 - text.size(), ' ');
-    WriteFileBytes(dir.File("t.bsa"), text);
-    Opened o;
-    OpenResult r = OpenMeasurementFile(dir.File("t.bsa"), o.params, o.store);
-    EXPECT_EQ(r.fileKind, kFileRecords18);
-    EXPECT_FALSE(o.store.textHeaderLoaded);
-    EXPECT_EQ(o.store.scanTrace.Size(), 2u);
+    for (std::size_t length : {36u, 52u, 234u, 468u, 37u}) {
+        std::string text = "freq:1 lev:40\n";
+        text += std::string(length - text.size() - 1, ' ') + "\n";
+        WriteFileBytes(dir.File("t.bsa"), text);
+        Opened o;
+        OpenResult r = OpenMeasurementFile(dir.File("t.bsa"), o.params, o.store);
+        EXPECT_TRUE(r.opened) << length;
+        EXPECT_EQ(r.fileKind, kFileReceiverText) << length;
+        EXPECT_TRUE(o.store.textHeaderLoaded) << length;
+        EXPECT_EQ(o.store.scanTrace.Find(1.0f), 40.0f) << length;
+    }
+}
+
+TEST(OpenMeasurementFile, WhatHoldsAMeasurement) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FileKind kind;
+    } cases[] = {
+        {"header lines and no points", "operator:Li\nremark:empty scan\n", kFileReceiverText},
+        {"a marker line alone", "scandata:\n", kFileReceiverText},
+        {"a key on a later line", "# exported\nfreq:1 lev:2\n", kFileReceiverText},
+        {"a key on a later line, records' length, no record measurement",
+         "#\n" + std::string(30, 'x') + "\nfreq:1 lev:2\n", kFileReceiverText},
+        {"18-byte records", Record18(10.0, 50.0) + Record18(20.0, -1e6), kFileRecords18},
+        {"some frequencies at or below 0",
+         Record18(0.0, 1.0) + Record18(-5.0, 1.0) + Record18(1e6, 2.0), kFileRecords18},
+        {"26-byte records", Record26(10.0, 50.0, 40.0) + Record26(20.0, 51.0, 41.0),
+         kFileRecords26},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFileBytes(dir.File("m"), c.bytes);
+        for (bool fromFile : {true, false}) {
+            Opened o;
+            OpenResult r = fromFile ? OpenMeasurementFile(dir.File("m"), o.params, o.store)
+                                    : OpenMeasurementBuffer(c.bytes, o.params, o.store);
+            EXPECT_TRUE(r.opened) << c.what;
+            EXPECT_FALSE(r.noMeasurement) << c.what;
+            EXPECT_EQ(r.fileKind, c.kind) << c.what;
+        }
+    }
+}
+
+TEST(OpenMeasurementFile, AFileWithoutAMeasurementIsRefusedAndChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::string random(18 * 40, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : random)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an empty file", ""},
+        {"a README", "Ravur\n=====\n\nA viewer for EMI measurements.\r\nfrequency: 1\n"},
+        {"keys in the wrong case or after a blank", "Freq:1 lev:2\n freq:1 lev:2\nREMARK:x\n"},
+        {"random bytes of a record length", random},
+        {"a NaN level", Record18(10.0, 50.0) + Record18(20.0, nan)},
+        {"an infinite frequency", Record18(inf, 50.0) + Record18(20.0, 1.0)},
+        {"a level beyond 10^6", Record18(10.0, 1.5e6) + Record18(20.0, 1.0)},
+        {"a frequency beyond -10^6", Record18(-2e6, 1.0) + Record18(20.0, 1.0)},
+        {"no frequency above 0", Record18(0.0, 50.0) + Record18(-1.0, 50.0)},
+        {"a NaN average level", Record26(10.0, 50.0, nan) + Record26(20.0, 51.0, 41.0)},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFileBytes(dir.File("m"), c.bytes);
+        for (bool fromFile : {true, false}) {
+            Opened o;
+            o.store.scanTrace.Set(1.0f, 2.0f);
+            o.store.finalTests.finalTestFreq[0][0] = 3.0f;
+            SetTextField(o.store.testHeader.remark, "shown");
+            o.store.textHeaderLoaded = true;
+            o.params.freqStep = 0.005;
+            Opened before;
+            before.params = o.params;
+            before.store.scanTrace.Set(1.0f, 2.0f);
+            before.store.finalTests = o.store.finalTests;
+            before.store.testHeader = o.store.testHeader;
+            before.store.textHeaderLoaded = true;
+
+            OpenResult r = fromFile ? OpenMeasurementFile(dir.File("m"), o.params, o.store)
+                                    : OpenMeasurementBuffer(c.bytes, o.params, o.store);
+            EXPECT_FALSE(r.opened) << c.what;
+            EXPECT_TRUE(r.noMeasurement) << c.what;
+            EXPECT_FALSE(r.error.empty()) << c.what;
+            ExpectSameStore(o, before);
+            EXPECT_EQ(o.store.scanTrace.Find(1.0f), 2.0f) << c.what;
+        }
+    }
+}
+
+TEST(OpenMeasurementFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    ::alarm(20); // a pipe read as a file would never end
+    for (const std::string& path : {dir.File("pipe"), std::string("/dev/zero"), dir.path()}) {
+        Opened o;
+        OpenResult r = OpenMeasurementFile(path, o.params, o.store);
+        EXPECT_FALSE(r.opened) << path;
+        EXPECT_FALSE(r.noMeasurement) << path;
+        EXPECT_FALSE(r.error.empty()) << path;
+    }
+    ::alarm(0);
+}
+
+long PeakMemoryKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+TEST(OpenMeasurementFile, MemoryFollowsTheDataKeptNotTheLengthOfALine) {
+    // 600 MB without a line break (a sparse file, so the disk holds none of it): once
+    // a text file with a remark, once no measurement at all.
+    TempDir dir;
+    struct Case {
+        std::string start;
+        bool measurement;
+    } cases[] = {{"remark:one line", true}, {"", false}};
+    for (const Case& c : cases) {
+        const std::string path = dir.File("long.txt");
+        WriteFileBytes(path, c.start);
+        ASSERT_EQ(::truncate(path.c_str(), 600'000'001), 0);
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5"; // peak resident memory starts again from here
+        }
+        const long before = PeakMemoryKiB("VmRSS:");
+        Opened o;
+        OpenResult r = OpenMeasurementFile(path, o.params, o.store);
+        const long peak = PeakMemoryKiB("VmHWM:");
+        EXPECT_EQ(r.opened, c.measurement);
+        EXPECT_EQ(r.noMeasurement, !c.measurement);
+        if (c.measurement) {
+            EXPECT_EQ(GetTextField(o.store.testHeader.remark), "one line");
+        }
+        ASSERT_GT(before, 0);
+        EXPECT_LT(peak - before, 64 * 1024) << "KiB above the baseline";
+    }
 }
 
 TEST(OpenMeasurementFile, AFileThatCannotBeOpenedChangesNothing) {

@@ -1,5 +1,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -209,6 +211,51 @@ TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), before);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
+}
+
+TEST(ParamFile, AReadOnlyOrOddParamFileIsLeftAsItIsWithoutAWord) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    dir.OpenToEveryone();
+    const std::string path = folder + "/sysdata/param.bin";
+    MeasurementParams p{};
+    TestHeader h{};
+    applyDefaults(p, h);
+    SetTextField(p.eut, "Old");
+    saveParamFile(p, folder);
+    const std::string before = ReadFileBytes(path);
+    ::chmod(path.c_str(), 0444);
+
+    // As a user who may not write the file: the close writes nothing and says nothing,
+    // as for a file that cannot be created.
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        MessageRecorder messages;
+        MeasurementParams q = p;
+        SetTextField(q.eut, "New");
+        saveParamFile(q, folder);
+        return messages.texts.empty();
+    }));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
+
+    // A named pipe or a folder in its place neither hangs the start-up nor is replaced.
+    for (bool pipe : {true, false}) {
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+        ASSERT_EQ(pipe ? ::mkfifo(path.c_str(), 0644) : ::mkdir(path.c_str(), 0755), 0);
+        ::alarm(20);
+        MessageRecorder messages;
+        MeasurementParams q{};
+        TestHeader hq{};
+        StartUp(q, hq, folder);
+        saveParamFile(q, folder);
+        ::alarm(0);
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(+q.stopFreq, 30.0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
@@ -155,29 +157,33 @@ TEST(ReceiverTextReader, ReadsTheExampleFile) {
     EXPECT_EQ(r.store.limits.limitFreq[1], 30.0f);
     EXPECT_EQ(r.store.limits.limitLevel[1], 60.0f);
     EXPECT_EQ(GetTextField(r.params.transducerName), "LISN");
-    EXPECT_EQ(r.store.pkqpTransducer.freq[0], 0.0f); // transducer points are never read
+    // The transducer points are kept, so that a save writes them again.
+    EXPECT_EQ(r.store.pkqpTransducer.freq[0], 0.15f);
+    EXPECT_EQ(r.store.pkqpTransducer.factor[0], 0.5f);
+    EXPECT_EQ(r.store.pkqpTransducer.freq[1], 0.0f);
 }
 
-TEST(ReceiverTextReader, SavingAFileJustReadKeepsItsDataButNotItsHeader) {
+TEST(ReceiverTextReader, SavingAFileJustReadWritesItBackAsItWas) {
     Records r;
-    SetTextField(r.params.operatorName, "Wang"); // the current settings
+    SetTextField(r.params.operatorName, "Wang"); // the current settings play no part
+    SetTextField(r.params.remark, "settings");
+    r.params.detectorMode = kDetectorAverage;
     r.Read(kExampleFile);
     std::tm later = ExampleTime();
     later.tm_year = 2026 - 1900;
-    std::string saved = FormatReceiverText(r.params, r.store, later);
+    // The header, the test time and the transducer points are the file's own.
+    EXPECT_EQ(FormatReceiverText(r.params, r.store, later), kExampleFile);
 
-    // The header comes from the settings and the time of saving; the transducer
-    // points are gone, since the reader never takes them.
-    std::string expected = kExampleFile;
-    expected.replace(0, expected.find("detector:"),
-                     "operator:Wang\r\ntestorgan:\r\neut:\r\ntestplace:\r\n"
-                     "testtime:2026/5/17/14:5\r\n");
-    expected.replace(expected.find("remark:none"), 11, "remark:");
-    expected.erase(expected.find("tdrfreq:"));
-    EXPECT_EQ(saved, expected);
+    // Header lines the file did not have are written as the reader left them: empty
+    // texts, the detector of the defaults.
+    Records bare;
+    bare.Read("testplace:Room 2\nfreq:1 lev:2\n");
+    const std::string header = "operator:\r\ntestorgan:\r\neut:\r\ntestplace:Room 2\r\n"
+                               "testtime:\r\ndetector:1\r\nttime:\r\nremark:\r\nscandata:\r\n";
+    EXPECT_EQ(FormatReceiverText(bare.params, bare.store, later).substr(0, header.size()), header);
 }
 
-TEST(ReceiverTextReader, TextValuesAreOneWordCutToTheirField) {
+TEST(ReceiverTextReader, TextValuesAreTheRestOfTheLineCutToTheirField) {
     Records r;
     // A 30-byte code page 936 remark fits; a 110-byte one is cut to 99 bytes without
     // splitting a character; a 14-character operator to 12.
@@ -188,13 +194,21 @@ TEST(ReceiverTextReader, TextValuesAreOneWordCutToTheirField) {
     r.Read("operator:Li Ming\nremark:" + longRemark + "\neut:ABCDEFGHIJKLMN\ntestplace:\n"
            "ttime:1234567890123\ntesttime:" + std::string(40, '9') + "\n");
     const TestHeader& h = r.store.testHeader;
-    EXPECT_EQ(GetTextField(h.operatorName), "Li");
+    EXPECT_EQ(GetTextField(h.operatorName), "Li Ming");
     EXPECT_EQ(GetTextField(h.remark), longRemark.substr(0, 98));
     EXPECT_EQ(GetTextField(h.eut), "ABCDEFGHIJKL");
     EXPECT_EQ(GetTextField(h.testplace), "");
     EXPECT_EQ(GetTextField(h.ttime), "123456789");
     EXPECT_EQ(GetTextField(h.testtime), std::string(29, '9'));
     EXPECT_EQ(h.detector, 1); // untouched
+
+    // Blanks after the key are not part of the text; blanks within and after it are.
+    r.Read("remark: \t L1, 230V/50Hz\r\ntestorgan:EMC  Lab \r\nlimitfilename:CISPR 32\n"
+           "tdrfilename: LISN 2\r\r\n");
+    EXPECT_EQ(GetTextField(r.store.testHeader.remark), "L1, 230V/50Hz");
+    EXPECT_EQ(GetTextField(r.store.testHeader.testorgan), "EMC  Lab ");
+    EXPECT_EQ(GetTextField(r.params.limitName), "CISPR 32");
+    EXPECT_EQ(GetTextField(r.params.transducerName), "LISN 2");
 }
 
 TEST(ReceiverTextReader, ALongRemarkLineDoesNotEndTheReading) {
@@ -268,12 +282,15 @@ TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {
     EXPECT_EQ(r.store.scanTrace.Size(), 1u);
 }
 
-TEST(ReceiverTextReader, AFileWithoutRemarkKeepsTheEarlierOne) {
+TEST(ReceiverTextReader, AFileWithoutAHeaderLineKeepsNothingOfTheFileBefore) {
     Records r;
-    r.Read("remark:first\ndetector:3\n");
+    r.Read("remark:first\nttime:30\ndetector:3\ntdrfreq:1 tdrlev:2\n");
+    resetOnOpen(r.params, r.store); // as every open does
     r.Read("avfreq:1 avlev:1\n");
-    EXPECT_EQ(GetTextField(r.store.testHeader.remark), "first");
-    EXPECT_EQ(r.store.testHeader.detector, 3);
+    EXPECT_EQ(GetTextField(r.store.testHeader.remark), "");
+    EXPECT_EQ(GetTextField(r.store.testHeader.ttime), "");
+    EXPECT_EQ(r.store.testHeader.detector, 1);
+    EXPECT_EQ(r.store.pkqpTransducer.freq[0], 0.0f);
     EXPECT_TRUE(r.store.scanTrace.Empty());
     EXPECT_EQ(r.store.avTrace.Size(), 1u);
 }
@@ -310,6 +327,22 @@ TEST(ReceiverTextFiles, AFailedSaveSaysSoAndKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadFileBytes(dir.File("m.bsa")), "good old file");
     EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});
+}
+
+TEST(ReceiverTextFiles, AFileTheUserMayNotWriteIsNotReplaced) {
+    TempDir dir;
+    dir.OpenToEveryone();
+    Records r = ExampleRecords();
+    const std::string target = dir.File("m.bsa");
+    WriteFileBytes(target, "read-only measurement");
+    ::chmod(target.c_str(), 0444);
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        MessageRecorder messages;
+        return !writeReceiverText(target, r.params, r.store) &&
+               messages.texts == std::vector<std::string>{"保存文件失败"};
+    }));
+    EXPECT_EQ(ReadFileBytes(target), "read-only measurement");
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});
 }
 

@@ -90,6 +90,9 @@ TEST_F(ExportCommand, RecordFileGivesTheGraphAlone) {
 }
 
 TEST_F(ExportCommand, FailuresGiveOneLineAndStatusOne) {
+    TempDir inputs;
+    WriteFileBytes(inputs.File("README"), "not a measurement\n");
+    WriteFileBytes(inputs.File("empty.dat"), "");
     struct Case {
         std::string out;
         std::string file;
@@ -97,6 +100,8 @@ TEST_F(ExportCommand, FailuresGiveOneLineAndStatusOne) {
     };
     const Case cases[] = {
         {dir.File("a.bmp"), dir.File("missing.bsa"), "cannot open"},
+        {dir.File("a.pdf"), inputs.File("README"), "no measurement"},
+        {dir.File("a.png"), inputs.File("empty.dat"), "no measurement"},
         {dir.File("no/such/folder/a.bmp"), SamplePath("sample.bsa"), "cannot write"},
         {dir.File("no/such/folder/a.pdf"), SamplePath("sample.bsa"), "cannot write"},
         {dir.File("a.jpg"), SamplePath("sample.bsa"), ".bmp, .png or .pdf"},

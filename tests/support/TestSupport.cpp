@@ -1,13 +1,19 @@
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ravur-test-XXXXXX").string();
@@ -24,6 +30,33 @@ TempDir::~TempDir() {
 std::string TempDir::MakeWorkingFolder() const {
     std::filesystem::create_directories(path_ + "/sysdata");
     return path_;
+}
+
+void TempDir::OpenToEveryone() const {
+    ::chmod(path_.c_str(), 0777);
+    if (FileExists(path_ + "/sysdata"))
+        ::chmod((path_ + "/sysdata").c_str(), 0777);
+}
+
+bool AsOrdinaryUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        const bool ok = body();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}

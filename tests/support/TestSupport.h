@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
     // Makes the `sysdata` folder and returns the folder itself (a working folder).
     std::string MakeWorkingFolder() const;
+    // Lets every user create and remove files in the folder and in its `sysdata`
+    // folder, for tests that run a part of themselves as an ordinary user.
+    void OpenToEveryone() const;
 
 private:
     std::string path_;
@@ -51,6 +55,13 @@ private:
     unsigned long long oldSoft_;
     void (*oldHandler_)(int);
 };
+
+// Runs `body` as an ordinary user and returns its result: when the tests run as root
+// (as they do in CI), in a child process that has dropped root's privileges for those
+// of the user nobody; otherwise right here. A permission is then checked as the
+// program's users meet it. Failures inside `body` must show in its result: the checks
+// of a child process do not reach the test.
+bool AsOrdinaryUser(const std::function<bool()>& body);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
