@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -131,6 +132,10 @@ void CSettingsDialog::AddGroup(TableKind kind, const QString& comboName) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
+    // Qt's editable combo selects the item that matches the typed text when the field
+    // loses the focus or takes Enter; here only the item chosen from the list counts.
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
     // The layout's height is that of the field with its list dropped down.
     const QRect box = DialogRect(layout.combo);
     const int fieldHeight = combo->sizeHint().height();

@@ -134,27 +134,27 @@ void CRavurView::OnRestore() {
     gParams.levelTop = savedLevelTop;
     gParams.levelBottom = savedLevelBottom;
     SetZoomAllowed(1);
-    InvalidateGraph();
+    InvalidateGraphAndRangeLabels();
 }
 
 void CRavurView::OnLevelTopUp() {
     ApplyLevelCommand(gParams, LevelCommand::TopUp);
-    InvalidateGraph();
+    InvalidateGraphAndRangeLabels();
 }
 
 void CRavurView::OnLevelTopDown() {
     ApplyLevelCommand(gParams, LevelCommand::TopDown);
-    InvalidateGraph();
+    InvalidateGraphAndRangeLabels();
 }
 
 void CRavurView::OnLevelBottomUp() {
     ApplyLevelCommand(gParams, LevelCommand::BottomUp);
-    InvalidateGraph();
+    InvalidateGraphAndRangeLabels();
 }
 
 void CRavurView::OnLevelBottomDown() {
     ApplyLevelCommand(gParams, LevelCommand::BottomDown);
-    InvalidateGraph();
+    InvalidateGraphAndRangeLabels();
 }
 
 void CRavurView::OnMarker() {
@@ -206,7 +206,7 @@ void CRavurView::mouseReleaseEvent(QMouseEvent* event) {
         gParams.levelTop = z.levelTop;
         gParams.levelBottom = z.levelBottom;
         zoomed = 1;
-        InvalidateGraph();
+        InvalidateGraphAndRangeLabels();
         zoomArmed = 0;
     }
     QWidget::mouseReleaseEvent(event);
@@ -251,6 +251,16 @@ bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
 void CRavurView::RefreshFinalTestLists() { resultsBar_->RefreshFinalTestLists(gStore); }
 
 void CRavurView::InvalidateGraph() { update(ToQRect(graphArea)); }
+
+void CRavurView::InvalidateGraphAndRangeLabels() {
+    // The range label under the plot's right edge is written from 40 pixels left of it
+    // and may run past the graph area, and one that became shorter must not leave its
+    // old end behind: the strip beside the graph area up to the status panel goes too.
+    // Nothing the view draws further right or lower can be seen under the panels.
+    const int visibleRight = 80 * clientRect.Width() / 100;
+    const int visibleBottom = 80 * clientRect.Height() / 100;
+    update(ToQRect(graphArea).united(QRect(0, 0, visibleRight, visibleBottom)));
+}
 
 void CRavurView::InvalidateAll() {
     update();

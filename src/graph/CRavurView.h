@@ -55,6 +55,9 @@ public:
     void RefreshFinalTestLists();
     // Repaints the graph after a change that affects it.
     void InvalidateGraph();
+    // The same after a change of the frequency or level range, whose labels may reach
+    // past the graph area.
+    void InvalidateGraphAndRangeLabels();
     // Repaints the whole view, panels included.
     void InvalidateAll();
 

@@ -51,16 +51,15 @@ void DrawLevelGrid(const PlotView& view, Dc& dc, const Rect& rect) {
     }
 }
 
-// Truncates a single-precision pixel offset as the double one is.
-int TruncFloatOffset(float v) { return TruncOffset(v); }
-
 void VerticalLine(Dc& dc, const Rect& rect, int x) {
     dc.MoveTo(rect.left + x, rect.top);
     dc.LineTo(rect.left + x, rect.bottom);
 }
 
 // Lines at 1 to 9 times every power of ten from 0.01 MHz, in single precision as the
-// decade multiplier is kept; labels at the 1 and 5 multiples.
+// decade multiplier is kept; labels at the 1 and 5 multiples. The frequencies are kept
+// in single precision; their offsets are computed in double, as every mapping of the
+// graph is.
 void DrawLogGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
     const float f0 = static_cast<float>(f0d);
     const float f1 = static_cast<float>(f1d);
@@ -69,7 +68,7 @@ void DrawLogGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
     if (w < 0 || !(f0 > 0) || !(f1 > f0) || !std::isfinite(f1))
         return;
     const float ratio = f1 / f0;
-    const float logRatio = std::log10(ratio);
+    const double logRatio = std::log10(static_cast<double>(ratio));
     float m = 0.01f;
     float f = 0.0f;
     int x = 0;
@@ -77,7 +76,7 @@ void DrawLogGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
         for (int k = 1; k <= 9; ++k) {
             f = static_cast<float>(k) * m;
             if (f >= f0) {
-                x = TruncFloatOffset(std::log10(f / f0) / logRatio * static_cast<float>(w));
+                x = TruncOffset(std::log10(static_cast<double>(f) / f0) / logRatio * w);
                 if (x < w - 1) {
                     VerticalLine(dc, rect, x);
                     if ((k == 1 || k == 5) && 0 < x && x < w)
@@ -107,7 +106,8 @@ float LinearStep(float span) {
     return step;
 }
 
-// Lines at whole multiples of the step counted from 0, summed in single precision.
+// Lines at whole multiples of the step counted from 0, summed in single precision; the
+// offsets in double.
 void DrawLinearGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
     const float f0 = static_cast<float>(f0d);
     const float f1 = static_cast<float>(f1d);
@@ -118,7 +118,7 @@ void DrawLinearGrid(Dc& dc, const Rect& rect, double f0d, double f1d) {
     const int w = rect.Width();
     float f = step;
     for (long n = 0; n < kMaxLinearSteps; ++n) {
-        const int x = TruncFloatOffset((f - f0) / span * static_cast<float>(w));
+        const int x = TruncOffset((static_cast<double>(f) - f0) / span * w);
         if (x <= w && f >= f0) {
             VerticalLine(dc, rect, x);
             if (0 < x && x < w)

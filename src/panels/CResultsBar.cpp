@@ -8,13 +8,18 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "graph/CRavurView.h"
 #include "panels/FinalTestRows.h"
+#include "panels/ListGrid.h"
+#include "platform/PainterDc.h"
 #include "record/Globals.h"
 
 namespace {
@@ -67,8 +72,41 @@ class DialogUnits final {
     int baseY_ = 1;
 };
 
+// A list whose grid lines cover the whole list, below its last row as well, so that
+// an empty list shows its grid as the platform's report lists do.
+class FinalTestList final : public QTableWidget {
+  public:
+    explicit FinalTestList(QWidget* parent) : QTableWidget(0, 5, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTableWidget::paintEvent(event);
+        QPainter painter(viewport());
+        PainterDc dc(painter);
+        DrawListGrid(dc, Grid());
+    }
+
+  private:
+    ListGrid Grid() {
+        ListGrid grid;
+        grid.width = viewport()->width();
+        grid.height = viewport()->height();
+        for (int column = 0; column < columnCount(); ++column)
+            grid.columnEdges.push_back(columnViewportPosition(column) + columnWidth(column));
+        grid.firstRowTop = rowCount() > 0 ? rowViewportPosition(0) : 0;
+        grid.rowHeight = verticalHeader()->defaultSectionSize();
+        // The colour the table's own grid lines have, which these continue.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QColor color = QColor::fromRgba(
+            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        grid.color = Rgb(color.red(), color.green(), color.blue());
+        return grid;
+    }
+};
+
 QTableWidget* MakeList(QWidget* parent, const QString& name) {
-    auto* list = new QTableWidget(0, 5, parent);
+    auto* list = new FinalTestList(parent);
     list->setObjectName(name);
     list->setShowGrid(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,15 +173,14 @@ CResultsBar::CResultsBar(QWidget* parent) : QWidget(parent) {
     axisGroup_ = new QGroupBox(QString::fromUtf8("坐标"), this);
     axisGroup_->setObjectName(QStringLiteral("axisGroup"));
     axisGroup_->setGeometry(group.translated(client));
+    groupLeft_ = axisGroup_->x();
     logButton_ = new QRadioButton(QString::fromUtf8("对数"), axisGroup_);
     logButton_->setObjectName(QStringLiteral("logButton"));
     logButton_->setGeometry(units.ToPixels(kLogRect).translated(-group.topLeft()));
     linearButton_ = new QRadioButton(QString::fromUtf8("线性"), axisGroup_);
     linearButton_->setObjectName(QStringLiteral("linearButton"));
     linearButton_->setGeometry(units.ToPixels(kLinearRect).translated(-group.topLeft()));
-    // The axis controls keep their places whatever the width; where a wide bar brings
-    // the average list under them they stay on top, on the bar's own face, so the axis
-    // can always be seen and switched.
+    // On the bar's own face, above the lists, whatever the width.
     axisGroup_->setAutoFillBackground(true);
     axisGroup_->raise();
 
@@ -181,6 +218,10 @@ void CResultsBar::OnSize() {
                {5 * w / 100, 8 * w / 100, 85 * w / 1000, 9 * w / 100, 9 * w / 100});
     SetColumns(avList_, kAvHeadings,
                {5 * w / 100, 8 * w / 100, 9 * w / 100, 9 * w / 100, 9 * w / 100});
+    // The axis group keeps its place unless a wide bar brings the average list under
+    // it; then it stands 10 pixels right of the list.
+    const int listRight = avList_->geometry().x() + avList_->geometry().width();
+    axisGroup_->move(std::max(groupLeft_, listRight + 10), axisGroup_->y());
 }
 
 void CResultsBar::RefreshFinalTestLists(const DataStore& store) {

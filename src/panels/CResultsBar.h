@@ -43,4 +43,5 @@ class CResultsBar final : public QWidget {
     QGroupBox* axisGroup_ = nullptr;
     QRadioButton* logButton_ = nullptr;
     QRadioButton* linearButton_ = nullptr;
+    int groupLeft_ = 0; // the axis group's place in the dialog's layout
 };

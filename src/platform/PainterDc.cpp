@@ -285,7 +285,10 @@ std::optional<QRect> PainterDc::RasterArea() const {
     const QPaintEngine* engine = painter_.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster)
         return std::nullopt;
-    const QTransform t = painter_.deviceTransform();
+    // From logical coordinates to those of the device painted on: on a widget that is
+    // the widget itself, whatever the offset of its window's backing store, which the
+    // device transform would add.
+    const QTransform t = painter_.combinedTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
         t.dy() != std::floor(t.dy()))
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -33,13 +34,15 @@ void Put32(std::string& out, std::size_t at, std::uint32_t v) {
 
 } // namespace
 
-int BitmapHeight(const FinalTestTable& table) {
+int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table) {
     const int count = CountFinalTestPoints(table);
-    return count >= 5 ? 720 + 20 * count : 800;
+    // Each scan range beyond the first moves the rows below it down by one.
+    const int shift = std::max(ScanRangeShift(params), 0);
+    return (count >= 5 ? 720 + 20 * count : 800) + 20 * shift;
 }
 
 QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now) {
-    const int height = BitmapHeight(view.store.finalTests);
+    const int height = BitmapHeight(view.params, view.store.finalTests);
     QImage picture(kBitmapWidth, height, QImage::Format_RGB555);
     QPainter painter(&picture);
     {

@@ -9,6 +9,7 @@
 #include "report/ReportPage.h"
 
 struct FinalTestTable;
+struct MeasurementParams;
 
 // The picture of a measurement as a Windows bitmap file: for a receiver text file the
 // whole report, for the receiver's record files the graph alone, 750 pixels wide in 16
@@ -18,8 +19,9 @@ inline constexpr int kBitmapWidth = 750;
 // Where the graph lies in the picture of a record file.
 inline constexpr Rect kBitmapGraphRect{80, 100, 650, 650};
 
-// The picture's height: 800, or 720 + 20 a point from 5 final-test points on.
-int BitmapHeight(const FinalTestTable& table);
+// The picture's height: 800, or 720 + 20 a point from 5 final-test points on, and 20
+// more for each scan range the report lists beyond the first, so that every row fits.
+int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table);
 
 // Draws the picture: white, then the report (`fileKind` 2, a receiver text file) or
 // the graph alone (any other kind). A QImage of Format_RGB555.

@@ -18,18 +18,23 @@ QSize PrintViewport(int dpiX, int dpiY) {
     return QSize(kPrintWindowWidth * dpiX / 96, kPrintWindowHeight * dpiY / 96);
 }
 
+int PrintSheetHeight(int deviceHeight, int dpiY) {
+    return dpiY > 0 ? static_cast<int>(static_cast<long long>(deviceHeight) * 96 / dpiY) : 0;
+}
+
 bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const ReportTime& now,
                       int copies) {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const QSize viewport = PrintViewport(device.logicalDpiX(), device.logicalDpiY());
+    const int sheetHeight = PrintSheetHeight(device.height(), device.logicalDpiY());
     for (int copy = 0; copy < copies || copy == 0; ++copy) {
         if (copy > 0)
             device.newPage();
         PainterDc dc(painter);
         dc.SetMapping(kPrintWindowWidth, kPrintWindowHeight, viewport.width(), viewport.height());
-        DrawReport(dc, 1, view, now);
+        DrawReport(dc, 1, view, now, sheetHeight);
     }
     return painter.end();
 }

@@ -12,7 +12,8 @@ class QPagedPaintDevice;
 
 // The report on paper: a printer or a PDF file. The page is laid out in units of 1/96
 // inch from the top-left corner of the printable area, so that it has the same size on
-// every device; a report of more than 17 final-test points takes two sheets.
+// every device; a report of more than 17 final-test points takes a second sheet, and as
+// many more as its rows need.
 
 // The logical size the report's page is mapped from.
 inline constexpr int kPrintWindowWidth = 800;
@@ -21,6 +22,10 @@ inline constexpr int kPrintWindowHeight = 560;
 // The device size the window maps to at a resolution of `dpiX` by `dpiY`:
 // (800·dpiX)/96 by (560·dpiY)/96, so that one unit is 1/96 inch.
 QSize PrintViewport(int dpiX, int dpiY);
+
+// The height of a sheet's printable area of `deviceHeight` dots at `dpiY`, in the units
+// of the report (1/96 inch).
+int PrintSheetHeight(int deviceHeight, int dpiY);
 
 // Prints the report on a device that is not painted on yet: a QPrinter set up by the
 // print dialog, or a QPdfWriter. `copies` reports one after the other, for devices that

@@ -77,8 +77,10 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
         dc.TextOut(390, 90, FieldText(h.testtime));
         dc.TextOut(140, 110, DetectorName(h.detector));
         dc.TextOut(390, 110, FieldText(h.ttime));
-        dc.TextOut(140, 130, FieldText(h.limitLabel));
-        dc.TextOut(390, 130, FieldText(h.transducerLabel));
+        // The file names no standard of its own in these places: the report says what
+        // it is checked against now, as it does before any file was read.
+        dc.TextOut(140, 130, FieldText(p.limitName));
+        dc.TextOut(390, 130, FieldText(p.transducerName));
     } else {
         dc.TextOut(140, 70, FieldText(p.testorgan));
         dc.TextOut(390, 70, FieldText(p.operatorName));
@@ -92,62 +94,115 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
     }
 }
 
-// The scan ranges under their headings; returns the shift d: how many rows the ranges
-// take beyond one, from -1 (none) to 4 (all five).
-int DrawScanRanges(Dc& dc, const MeasurementParams& p) {
+bool MainRangeListed(const MeasurementParams& p) { return p.startFreq > 0 && p.stopFreq > 0; }
+
+// The further ranges listed: up to the first whose start or stop is not above 0.
+int FurtherRangesListed(const MeasurementParams& p) {
+    int n = 0;
+    while (n < 4 && p.rangeStart[n] > 0 && p.rangeStop[n] > 0)
+        ++n;
+    return n;
+}
+
+// The scan ranges under their headings.
+void DrawScanRanges(Dc& dc, const MeasurementParams& p) {
     dc.TextOut(50, 185, "Start(MHz)");
     dc.TextOut(290, 185, "End(MHz)");
     dc.TextOut(530, 185, "Step(MHz)");
-    int skip = 1;
-    if (p.startFreq > 0 && p.stopFreq > 0) {
+    const int skip = MainRangeListed(p) ? 0 : 1;
+    if (skip == 0) {
         dc.TextOut(50, 205, Fixed(p.startFreq, 3));
         dc.TextOut(290, 205, Fixed(p.stopFreq, 3));
         dc.TextOut(530, 205, Fixed(p.freqStep, 3));
-        skip = 0;
     }
-    int n = 0;
-    for (int j = 0; j < 4; ++j) {
-        if (!(p.rangeStart[j] > 0) || !(p.rangeStop[j] > 0))
-            break;
+    const int n = FurtherRangesListed(p);
+    for (int j = 0; j < n; ++j) {
         const int y = 225 + 20 * j - 20 * skip;
         dc.TextOut(50, y, Fixed(p.rangeStart[j], 3));
         dc.TextOut(290, y, Fixed(p.rangeStop[j], 3));
         dc.TextOut(530, y, Fixed(p.rangeStep[j], 3));
-        ++n;
     }
-    return n - skip;
 }
 
-// One detector's table: the heading row at `y` with its tag in the label colour, then a
-// row for each point of the column up to the first of frequency 0. Limit and margin are
-// printed whatever the lookup answers: with no limit line the limit reads 0.0 and the
-// margin equals the level. Returns the number of rows.
-int DrawFinalTestTable(Dc& dc, const DataStore& store, int column, int y,
-                       const std::string& levelHeading, const std::string& limitHeading) {
-    dc.TextOut(130, y, "freq(MHz)");
-    dc.TextOut(280, y, levelHeading);
-    dc.TextOut(430, y, limitHeading);
-    dc.TextOut(580, y, "△(lev-Lim)");
-    dc.SetTextColor(kLabelColor);
-    dc.TextOut(50, y, column == 0 ? "(QP)" : "(AV)");
-    dc.SetTextColor(kBodyColor);
-    const FinalTestTable& t = store.finalTests;
-    int rows = 0;
-    for (int k = 0; k < kFinalTestRows; ++k) {
-        const float f = t.finalTestFreq[k][column];
-        if (f == 0.0f)
-            break;
-        const float level = t.finalTestLevel[k][column];
-        const double limit = LookupLimit(store.limits, f, column == 0 ? kQpLine : kAvLine);
-        const int rowY = y + 20 + 20 * k;
-        dc.TextOut(130, rowY, Fixed(f, 3));
-        dc.TextOut(280, rowY, Fixed(level, 1));
-        dc.TextOut(430, rowY, Fixed(limit, 1));
-        dc.TextOut(580, rowY, Fixed(level - limit, 1));
-        ++rows;
+// The final-test tables, row by row. On one sheet a table's heading row stands one row
+// above its first point and the average table's heading one free row below the last
+// quasi-peak row. Where rows run past the bottom of a sheet they go on on the next,
+// from the place where the second sheet of a long report begins.
+class FinalTestTables final {
+  public:
+    FinalTestTables(Dc& dc, const DataStore& store, int d, int sheetHeight, GdiHandle separatorPen,
+                    GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit)
+        : dc_(dc), store_(store), d_(d), sheetHeight_(sheetHeight), separatorPen_(separatorPen),
+          sectionFont_(sectionFont), bodyFont_(bodyFont), levelHeading_("lev(" + unit + ")"),
+          limitHeading_("Lim(" + unit + ")") {}
+
+    // The separator and label of the section, at the top `top` of the tables' room.
+    void Section(int top) {
+        Separator(dc_, separatorPen_, top + 20 * d_ + 20);
+        SectionLabel(dc_, sectionFont_, bodyFont_, top + 20 * d_ + 14, "final test");
     }
-    return rows;
-}
+
+    // One detector's table, its heading row at `headingY`: a row for each point of the
+    // column up to the first of frequency 0. Limit and margin are printed whatever the
+    // lookup answers: with no limit line the limit reads 0.0 and the margin equals the
+    // level. Returns the place of the row after the last.
+    int Table(int column, int headingY) {
+        // A heading is never left alone at the foot of a sheet.
+        if (!Fits(headingY + 20))
+            headingY = NextSheet();
+        Heading(column, headingY);
+        int y = headingY + 20;
+        const FinalTestTable& t = store_.finalTests;
+        for (int k = 0; k < kFinalTestRows; ++k) {
+            const float f = t.finalTestFreq[k][column];
+            if (f == 0.0f)
+                break;
+            if (!Fits(y)) {
+                Heading(column, NextSheet());
+                y = 20 * d_ + 50;
+            }
+            const float level = t.finalTestLevel[k][column];
+            const double limit =
+                LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
+            dc_.TextOut(130, y, Fixed(f, 3));
+            dc_.TextOut(280, y, Fixed(level, 1));
+            dc_.TextOut(430, y, Fixed(limit, 1));
+            dc_.TextOut(580, y, Fixed(level - limit, 1));
+            y += 20;
+        }
+        return y;
+    }
+
+  private:
+    bool Fits(int rowY) const { return sheetHeight_ <= 0 || rowY + 20 <= sheetHeight_; }
+
+    // Starts a further sheet as the second one starts; returns where its heading goes.
+    int NextSheet() {
+        dc_.NewPage();
+        Section(0);
+        return 20 * d_ + 30;
+    }
+
+    void Heading(int column, int y) {
+        dc_.TextOut(130, y, "freq(MHz)");
+        dc_.TextOut(280, y, levelHeading_);
+        dc_.TextOut(430, y, limitHeading_);
+        dc_.TextOut(580, y, "△(lev-Lim)");
+        dc_.SetTextColor(kLabelColor);
+        dc_.TextOut(50, y, column == 0 ? "(QP)" : "(AV)");
+        dc_.SetTextColor(kBodyColor);
+    }
+
+    Dc& dc_;
+    const DataStore& store_;
+    const int d_;
+    const int sheetHeight_;
+    const GdiHandle separatorPen_;
+    const GdiHandle sectionFont_;
+    const GdiHandle bodyFont_;
+    const std::string levelHeading_;
+    const std::string limitHeading_;
+};
 
 } // namespace
 
@@ -163,6 +218,10 @@ std::string FormatReportTime(const ReportTime& time) {
     std::string out;
     AppendTestTime(out, time.year, time.month, time.day, time.hour, time.minute);
     return out;
+}
+
+int ScanRangeShift(const MeasurementParams& params) {
+    return FurtherRangesListed(params) - (MainRangeListed(params) ? 0 : 1);
 }
 
 int CountFinalTestPoints(const FinalTestTable& table) {
@@ -186,7 +245,8 @@ Rect ReportGraphRect(int forPrinter, int d, int pointCount) {
     return rect;
 }
 
-void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now) {
+void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,
+                int sheetHeight) {
     const MeasurementParams& p = view.params;
     const DataStore& store = view.store;
 
@@ -230,7 +290,8 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     Separator(dc, separatorPen, 180);
     SectionLabel(dc, sectionFont, bodyFont, 174, "freq, step");
     const std::string unit = LevelUnitText(p.levelUnit);
-    const int d = DrawScanRanges(dc, p);
+    DrawScanRanges(dc, p);
+    const int d = ScanRangeShift(p);
 
     // The graph.
     Separator(dc, separatorPen, 235 + 20 * d);
@@ -249,17 +310,16 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     const FinalTestTable& t = store.finalTests;
     const bool haveQp = t.finalTestFreq[0][0] > 0;
     const bool haveAv = t.finalTestFreq[0][1] > 0;
-    if (haveQp || haveAv) {
-        Separator(dc, separatorPen, top + 20 * d + 20);
-        SectionLabel(dc, sectionFont, bodyFont, top + 20 * d + 14, "final test");
-    }
-    const std::string levelHeading = "lev(" + unit + ")";
-    const std::string limitHeading = "Lim(" + unit + ")";
-    int q = 0;
+    FinalTestTables tables(dc, store, d, forPrinter == 1 ? sheetHeight : 0, separatorPen,
+                           sectionFont, bodyFont, unit);
+    if (haveQp || haveAv)
+        tables.Section(top);
+    // Where the next quasi-peak row would stand; the average heading keeps a free row.
+    int next = top + 20 * d + 50;
     if (haveQp)
-        q = DrawFinalTestTable(dc, store, 0, top + 20 * d + 30, levelHeading, limitHeading);
+        next = tables.Table(0, top + 20 * d + 30);
     if (haveAv)
-        DrawFinalTestTable(dc, store, 1, top + 20 * d + 70 + 20 * q, levelHeading, limitHeading);
+        tables.Table(1, next + 20);
 
     dc.SelectObject(previousPen);
     dc.SelectObject(bodyFont);

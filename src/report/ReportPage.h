@@ -38,6 +38,10 @@ int CountFinalTestPoints(const FinalTestTable& table);
 // grows and the tables go on a second sheet.
 inline constexpr int kPointsOnFirstSheet = 17;
 
+// The shift d of everything below the scan ranges, in rows of 20 units: the number of
+// range rows the report lists, less one (from -1, none, to 4, all five).
+int ScanRangeShift(const MeasurementParams& params);
+
 // The graph's rectangle on the report, for the shift `d` of the scan ranges (20 units a
 // range more or less than one) and the number of final-test points.
 Rect ReportGraphRect(int forPrinter, int d, int pointCount);
@@ -47,4 +51,10 @@ Rect ReportGraphRect(int forPrinter, int d, int pointCount);
 // graph when the tables go on a second sheet, which this starts through Dc::NewPage),
 // 0 for the bitmap. The records come from `view`, whose zoom state the graph shows;
 // `now` fills the "Time:" place when no receiver text file has been read.
-void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now);
+//
+// On paper, `sheetHeight` is the height of a sheet in the report's units: the tables go
+// on over as many further sheets as their rows need, each starting as the second sheet
+// does, with the "final test" separator and the headings of the table that goes on.
+// 0 means one sheet without end, as in the bitmap.
+void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,
+                int sheetHeight = 0);

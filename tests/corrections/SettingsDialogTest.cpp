@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -237,6 +239,28 @@ TEST_F(SettingsDialogTest, DeleteNeedsASelectedTableAndAYes) {
     Click("delete", kPkQpTransducer);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"删除文件失败"});
     EXPECT_EQ(Items(combo(kPkQpTransducer)), std::vector<std::string>{""});
+}
+
+// Only the selected item counts at OK: text typed into a combo's field is never used,
+// not even when it names another table of the list.
+TEST_F(SettingsDialogTest, TypedTextIsNotUsedAtOk) {
+    Table("A.lmt", 2, 1);
+    Table("B.lmt", 2, 5);
+    Table("P.tdr");
+    Table("Q.tdr");
+    Names("A", "", "");
+    Open();
+    Choose(kPkQpTransducer, "P");
+    for (TableKind kind : {kLimitStandard, kPkQpTransducer}) {
+        QLineEdit* field = combo(kind).lineEdit();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, kind == kLimitStandard ? QStringLiteral("B") : QStringLiteral("q"));
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    EXPECT_EQ(Name(params.limitName), "A");
+    EXPECT_EQ(Name(params.transducerName), "P");
+    EXPECT_EQ(store.limits.limitFreq[0], 1.0f); // A's table, not B's
 }
 
 TEST_F(SettingsDialogTest, NewAndModifyOpenTheEditorOnTheGroupsKind) {

@@ -31,6 +31,7 @@ struct GridCase {
     float zoomStart, zoomStop;
     std::vector<int> columns;
     std::vector<std::string> labels;
+    int width = 576;
 };
 
 TEST(PlotFrame, FrequencyGridsOfTheWorkedExamples) {
@@ -47,9 +48,17 @@ TEST(PlotFrame, FrequencyGridsOfTheWorkedExamples) {
          {"100.00", "200.00", "300.00", "400.00", "500.00", "600.00", "700.00", "800.00", "900.00", "1000.00"}},
         {"linear zoomed 47.3-68.9", 0, 30, 1000, true, 47.3f, 68.9f, {71, 205, 338, 471},
          {"50.00", "55.00", "60.00", "65.00"}},
+        // Offsets in double precision: single precision puts these one pixel off.
+        {"linear 0.009-0.15 at 423 px", 0, 0.009, 0.15, false, 0, 0,
+         {32, 92, 152, 212, 272, 332, 392},
+         {"0.02", "0.04", "0.06", "0.08", "0.10", "0.12", "0.14"}, 423},
+        {"linear 0.01-1 at 261 px", 0, 0.01, 1, false, 0, 0,
+         {23, 50, 76, 102, 129, 155, 181, 208, 234, 260},
+         {"0.10", "0.20", "0.30", "0.40", "0.50", "0.60", "0.70", "0.80", "0.90", "1.00"}, 261},
     };
     for (const GridCase& c : cases) {
         GraphFixture g;
+        g.rect.right = g.rect.left + c.width;
         g.params.logFreqAxis = c.logAxis;
         g.Range(c.start, c.stop);
         if (c.zoomed)

@@ -1,8 +1,13 @@
 // The graph view as a user drives it: its layout, the zoom with the mouse, the level
 // commands and the marker with the arrow keys, on the offscreen platform.
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "graph/CRavurView.h"
@@ -32,6 +37,89 @@ struct ViewFixture {
     }
     std::vector<int> Flags() const { return {view.zoomAllowed, view.zoomArmed, view.zoomDragged, view.zoomed}; }
 };
+
+// Collects the region of every paint the view receives.
+class PaintRegions final : public QObject {
+  public:
+    explicit PaintRegions(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintRegions() override { widget_->removeEventFilter(this); }
+    QRegion region;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+};
+
+// After each zoom, restore and level command, what the screen shows (the old picture
+// with the repainted region drawn anew) equals a full repaint: the range labels under
+// the plot, which change their length, are repainted wholly, also where they run past
+// the graph area.
+TEST(View, TheScreenAfterAGraphCommandEqualsAFullRepaint) {
+    GlobalRecords records;
+    // In a window of its own, as in the main frame, so that a repaint covers only what
+    // was invalidated.
+    QWidget window;
+    window.resize(950, 650);
+    CRavurView view(nullptr, &window);
+    view.setGeometry(0, 0, 950, 650);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct {
+        CRavurView& view;
+        void Drag(QPoint from, QPoint to) {
+            QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(&view, to);
+            QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+        }
+    } f{view};
+    gParams.startFreq = 0.15;
+    gParams.stopFreq = 1000.0;
+    for (int i = 0; i <= 500; ++i)
+        gStore.scanTrace.Set(0.15f + 2.0f * static_cast<float>(i), 40.0f);
+    QTest::qWait(20);
+    const Rect plot = f.view.plotRect;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"zoom", [&] {
+             f.view.OnZoom();
+             f.Drag(At(plot, 20, 30), At(plot, 80, 200));
+         }},
+        {"level", [&] { f.view.OnLevelTopUp(); }},
+        {"restore", [&] { f.view.OnRestore(); }},
+        {"level down", [&] { f.view.OnLevelBottomDown(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QImage screen = f.view.grab().toImage();
+        QRegion repainted;
+        {
+            PaintRegions paints(&f.view);
+            step.act();
+            QTest::qWait(50);
+            repainted = paints.region;
+        }
+        const QImage full = f.view.grab().toImage();
+        ASSERT_EQ(screen.size(), full.size());
+        {
+            QPainter painter(&screen);
+            painter.setClipRegion(repainted);
+            painter.drawImage(0, 0, full);
+        }
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += screen.pixel(x, y) != full.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
 
 TEST(View, LayoutOfTheClientArea) {
     struct Case {

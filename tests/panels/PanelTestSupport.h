@@ -66,11 +66,8 @@ class PanelTest : public ::testing::Test {
             QApplication::processEvents();
     }
 
-    // Writes a receiver text file into the temporary folder. Its length is kept off
-    // the multiples of 18 and 26, which would make it a record file.
+    // Writes a receiver text file into the temporary folder.
     QString WriteReceiverFile(std::string_view name, std::string text) const {
-        while (text.size() % 18 == 0 || text.size() % 26 == 0)
-            text += "\r\n";
         WriteFileBytes(dir_.File(name), text);
         return QString::fromStdString(dir_.File(name));
     }

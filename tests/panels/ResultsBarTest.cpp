@@ -1,5 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -212,13 +218,23 @@ TEST_F(ResultsBarTest, AxisButtonsSetTheAxisAndRepaintTheGraphOnly) {
     EXPECT_EQ(group->title(), QString::fromUtf8("坐标"));
     EXPECT_EQ(Bar().logButton()->text(), QString::fromUtf8("对数"));
     EXPECT_EQ(Bar().linearButton()->text(), QString::fromUtf8("线性"));
-    // The axis controls stay reachable where a wide bar brings the list under them.
-    view_->resize(1500, 900);
+    // The group keeps its place, and where a wide bar would bring the average list
+    // under it, it stands 10 pixels right of the list: never over it.
+    view_->resize(950, 584);
     Settle();
-    ASSERT_TRUE(Bar().avList()->geometry().intersects(group->geometry()));
-    const QPoint linearCentre =
-        Bar().linearButton()->mapTo(&Bar(), Bar().linearButton()->rect().center());
-    EXPECT_EQ(Bar().childAt(linearCentre), Bar().linearButton());
+    const QPoint place = group->pos();
+    for (int width : {950, 989, 990, 1100, 1500, 2400}) {
+        SCOPED_TRACE(width);
+        view_->resize(width, 700);
+        Settle();
+        const QRect list = Bar().avList()->geometry();
+        EXPECT_EQ(group->x(), std::max(place.x(), list.x() + list.width() + 10));
+        EXPECT_EQ(group->y(), place.y());
+        EXPECT_FALSE(list.intersects(group->geometry()));
+        const QPoint linearCentre =
+            Bar().linearButton()->mapTo(&Bar(), Bar().linearButton()->rect().center());
+        EXPECT_EQ(Bar().childAt(linearCentre), Bar().linearButton());
+    }
     view_->resize(1000, 700);
     Settle();
 
@@ -245,6 +261,48 @@ TEST_F(ResultsBarTest, AxisButtonsSetTheAxisAndRepaintTheGraphOnly) {
         EXPECT_GE(viewPaints.paints, 1);
         EXPECT_EQ(viewPaints.painted, QRegion(0, 0, 790, 560));
         EXPECT_EQ(panelPaints.paints, 0);
+    }
+}
+
+// The grid lines cover the whole list: an empty list shows them, and so does the part
+// of a list below its last row.
+TEST_F(ResultsBarTest, TheGridCoversTheWholeListWithAndWithoutRows) {
+    for (int rows : {0, 2}) {
+        SCOPED_TRACE(rows);
+        std::string text = kLimitLines;
+        if (rows > 0)
+            text += "tabletestdata:\r\ntablefreq:10.000 tablelev:36.500\r\n"
+                    "tablefreq:20.000 tablelev:42.250\r\n";
+        ASSERT_TRUE(doc_.OnOpenDocument(WriteReceiverFile("grid.bsa", text)));
+        Settle();
+        QTableWidget& list = *Bar().qpList();
+        ASSERT_EQ(list.rowCount(), rows);
+        // What the window shows, from its backing store: the list paints there at its
+        // place in the window, not at the origin as when it is grabbed on its own.
+        QWidget* window = list.window();
+        const QPoint at = list.viewport()->mapTo(window, QPoint(0, 0));
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(window->winId())
+                                 .toImage()
+                                 .copy(QRect(at, list.viewport()->size()));
+        ASSERT_EQ(image.size(), list.viewport()->size());
+        const int rowHeight = list.verticalHeader()->defaultSectionSize();
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        const QColor grid = QColor::fromRgba(static_cast<QRgb>(
+            list.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &list)));
+        ASSERT_NE(grid, list.palette().color(QPalette::Base));
+        // A line along the bottom of every row the list has room for, in every column.
+        const int x = list.columnViewportPosition(1) + list.columnWidth(1) / 2;
+        int lines = 0;
+        for (int y = rowHeight - 1; y < image.height(); y += rowHeight) {
+            EXPECT_EQ(image.pixelColor(x, y), grid) << "y " << y;
+            ++lines;
+        }
+        EXPECT_GE(lines, 4);
+        // The columns' edges run down to the bottom.
+        const int edge = list.columnViewportPosition(0) + list.columnWidth(0) - 1;
+        EXPECT_EQ(image.pixelColor(edge, image.height() - 2), grid);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "record/RecordFiles.h"
 #include "report/BitmapExport.h"
 #include "ReportFixture.h"
+#include "support/RecordingDc.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
         TempDir dir;
         ReportFixture r;
         r.Points(c.qp, c.av);
-        EXPECT_EQ(BitmapHeight(r.store.finalTests), c.height);
+        EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
         const BitmapFile file = Export(r, c.fileKind, dir);
         const std::uint32_t size = 1500u * static_cast<std::uint32_t>(c.height) + 54u;
         ASSERT_EQ(file.bytes.size(), size);
@@ -94,6 +95,35 @@ TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
         for (std::size_t at = 54; at < file.bytes.size(); at += 2)
             ASSERT_EQ(file.U16(at) & 0x8000u, 0u) << at;
     }
+}
+
+// Each scan range beyond the first moves the rows down; the picture grows with them so
+// that the last row is inside it. With one range it keeps its size.
+TEST(BitmapExport, EveryRowFitsWhateverTheScanRanges) {
+    struct Case {
+        int ranges;
+        int qp;
+        int av;
+        int height;
+    } cases[] = {{0, 3, 2, 820}, {4, 3, 2, 900}, {4, 0, 0, 880}, {2, 10, 10, 1160},
+                 {4, 100, 100, 4800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ranges << " further ranges, " << c.qp << " QP, "
+                                        << c.av << " AV");
+        ReportFixture r;
+        r.FurtherRanges(c.ranges);
+        r.Points(c.qp, c.av);
+        EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
+        RecordingDc dc;
+        DrawReport(dc, 0, r.View(), r.now);
+        for (const TextRecord& t : dc.texts)
+            EXPECT_LE(t.at.y + 20, c.height) << t.text << " at " << t.at.y;
+    }
+    // Without any range the rows move up and the picture keeps its size.
+    ReportFixture none;
+    none.params.startFreq = 0.0;
+    none.Points(3, 2);
+    EXPECT_EQ(BitmapHeight(none.params, none.store.finalTests), 820);
 }
 
 TEST(BitmapExport, ReportPictureOfAReceiverTextFile) {

@@ -25,7 +25,9 @@ const FontSpec kBodyFont = RecordingDc::StockFont();
 
 struct Drawn {
     RecordingDc dc;
-    Drawn(const ReportFixture& r, int forPrinter) { DrawReport(dc, forPrinter, r.View(), r.now); }
+    Drawn(const ReportFixture& r, int forPrinter, int sheetHeight = 0) {
+        DrawReport(dc, forPrinter, r.View(), r.now, sheetHeight);
+    }
 
     // The texts written at (x, y), in order.
     std::vector<std::string> At(int x, int y) const {
@@ -72,6 +74,17 @@ struct Drawn {
             if (std::holds_alternative<NewPageRecord>(dc.calls[i]))
                 return i;
         return dc.calls.size();
+    }
+    // The texts of each sheet, in order.
+    std::vector<std::vector<TextRecord>> Sheets() const {
+        std::vector<std::vector<TextRecord>> sheets(1);
+        for (const DcCall& call : dc.calls) {
+            if (std::holds_alternative<NewPageRecord>(call))
+                sheets.emplace_back();
+            else if (auto* t = std::get_if<TextRecord>(&call))
+                sheets.back().push_back(*t);
+        }
+        return sheets;
     }
 };
 
@@ -354,10 +367,77 @@ TEST(ReportPage, ParametersFromTheReceiverFileAfterOneWasRead) {
     EXPECT_EQ(drawn.At(390, 90), std::vector<std::string>{"2026/12/21/14:5"});
     EXPECT_EQ(drawn.At(140, 110), std::vector<std::string>{"PK+AV"});
     EXPECT_EQ(drawn.At(390, 110), std::vector<std::string>{"50"});
-    // The file's header never fills the limit and transducer labels.
-    EXPECT_EQ(drawn.At(140, 130), std::vector<std::string>{""});
-    EXPECT_EQ(drawn.At(390, 130), std::vector<std::string>{""});
     EXPECT_EQ(drawn.At(120, 153), std::vector<std::string>{"L1,满载"});
+
+    // The report names the standard and the transducer in force when it is drawn: those
+    // the file named, or what the settings chose since.
+    const std::string named = Cp936("limitfilename:CISPR32B\r\ntdrfilename:LISN 2\r\n");
+    resetForTextFile(r.params, r.store);
+    readReceiverTextBuffer(file + named, r.params, r.store);
+    Drawn withNames(r, 1);
+    EXPECT_EQ(withNames.At(140, 130), std::vector<std::string>{"CISPR32B"});
+    EXPECT_EQ(withNames.At(390, 130), std::vector<std::string>{"LISN 2"});
+    SetTextField(r.params.limitName, Cp936("FCC15B"));
+    ClearTextField(r.params.transducerName);
+    Drawn changed(r, 0);
+    EXPECT_EQ(changed.At(140, 130), std::vector<std::string>{"FCC15B"});
+    EXPECT_EQ(changed.At(390, 130), std::vector<std::string>{""});
+}
+
+// On paper the tables go on over as many sheets as their rows need: each further sheet
+// starts as the second one does, with the separator, the label and the heading of the
+// table that goes on, and no row runs past the bottom of a sheet.
+TEST(ReportPage, LongTablesGoOnOverFurtherSheets) {
+    constexpr int kSheet = 1122; // A4 without margins, in 1/96 inch
+    for (int ranges : {0, 4}) {
+        SCOPED_TRACE(testing::Message() << "further ranges " << ranges);
+        ReportFixture r;
+        r.FurtherRanges(ranges);
+        const int d = ranges;
+        r.Points(100, 100);
+        Drawn drawn(r, 1, kSheet);
+        const auto sheets = drawn.Sheets();
+        ASSERT_GE(sheets.size(), 5u);
+        EXPECT_EQ(drawn.dc.pages, static_cast<int>(sheets.size()) - 1);
+
+        std::vector<std::string> frequencies;
+        for (std::size_t s = 1; s < sheets.size(); ++s) {
+            const auto& texts = sheets[s];
+            ASSERT_GE(texts.size(), 6u);
+            EXPECT_EQ(texts[0].text, "final test");
+            EXPECT_EQ(texts[0].at, (Point{652, 20 * d + 14}));
+            EXPECT_EQ(texts[1].text, "freq(MHz)");
+            EXPECT_EQ(texts[1].at, (Point{130, 20 * d + 30}));
+            for (const TextRecord& t : texts) {
+                EXPECT_LE(t.at.y + 20, kSheet) << t.text;
+                if (t.at.x == 130 && t.text != "freq(MHz)")
+                    frequencies.push_back(t.text);
+            }
+        }
+        // Every row once, the quasi-peak table first.
+        ASSERT_EQ(frequencies.size(), 200u);
+        EXPECT_EQ(frequencies[0], "0.200");
+        EXPECT_EQ(frequencies[99], "10.100");
+        EXPECT_EQ(frequencies[100], "0.250");
+        EXPECT_EQ(frequencies[199], "10.150");
+        const std::vector<int> separators = drawn.SeparatorYs();
+        EXPECT_EQ(separators.size(), 3 + sheets.size() - 1);
+        EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+    }
+
+    // Where the average table starts on a sheet of its own it heads it as the first.
+    ReportFixture r;
+    r.Points(52, 3);
+    Drawn drawn(r, 1, kSheet);
+    const auto sheets = drawn.Sheets();
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[2][1].at, (Point{130, 30}));
+    EXPECT_EQ(sheets[2][5].text, "(AV)");
+    EXPECT_EQ(sheets[2][6].at, (Point{130, 50}));
+
+    // The bitmap has no sheets: every row on the one picture.
+    Drawn picture(r, 0);
+    EXPECT_EQ(picture.dc.pages, 0);
 }
 
 TEST(ReportPage, DetectorAndUnitNames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ QString Run(const QString& program, const QStringList& arguments) {
         process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfText(const std::string& pdf) {
+    return Run(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
 }
 
 int PageCount(const std::string& pdf) {
@@ -68,16 +73,29 @@ TEST(PrintedReport, OneUnitIsOneNinetySixthOfAnInch) {
         EXPECT_EQ(PrintViewport(c.dpiX, c.dpiY), c.viewport) << c.dpiX << "x" << c.dpiY;
 }
 
-TEST(PrintedReport, MoreThanSeventeenPointsTakeTwoSheets) {
-    const std::pair<int, int> cases[] = {{9, 8}, {9, 9}, {0, 0}, {100, 100}};
-    for (auto [qp, av] : cases) {
+// More than 17 points put the tables on a second sheet, and long tables on as many more
+// as they need: every row is printed.
+TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
+    struct Case {
+        int qp, av, pages;
+    } cases[] = {{9, 8, 1}, {9, 9, 2}, {0, 0, 1}, {53, 0, 2}, {54, 0, 3}, {100, 100, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
         TempDir dir;
         ReportFixture r;
-        r.Points(qp, av);
+        r.Points(c.qp, c.av);
         const std::string path = dir.File("report.pdf");
         ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now));
         EXPECT_EQ(ReadFileBytes(path).substr(0, 5), "%PDF-");
-        EXPECT_EQ(PageCount(path), qp + av > 17 ? 2 : 1) << qp << " QP, " << av << " AV";
+        EXPECT_EQ(PageCount(path), c.pages);
+        const QStringList words =
+            PdfText(path).split(QRegularExpression(QStringLiteral("\\s+")));
+        const auto& t = r.store.finalTests;
+        for (int column = 0; column < 2; ++column)
+            for (int k = 0; k < (column == 0 ? c.qp : c.av); ++k) {
+                const QString freq = QString::asprintf("%.3f", double(t.finalTestFreq[k][column]));
+                EXPECT_TRUE(words.contains(freq)) << freq.toStdString();
+            }
     }
 }
 
