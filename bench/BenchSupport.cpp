@@ -4,88 +4,135 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/FileIo.h"
-#include "record/DataStore.h"
-#include "record/MeasurementParams.h"
-#include "record/ReceiverText.h"
-#include "record/TextField.h"
+#include "record/NumberFormat.h"
 
 extern char** environ;
 
 namespace {
 
-void MakeReceiverFile(const std::string& path, int points, bool shuffled) {
-    MeasurementParams p{};
-    DataStore store;
-    applyDefaults(p, store.testHeader);
-    SetTextField(p.limitName, "CISPR32B-CE");
-    // A full-band sweep from 9 kHz to 6 GHz on a logarithmic grid, fine enough that
-    // every frequency stays distinct in the file's six significant digits.
-    p.startFreq = 0.009;
-    p.stopFreq = 6000.0;
-    p.freqStep = 0.001;
+// Frequencies with eight significant digits, as "%.*f" with as many decimals as that
+// takes ("0.0090001207", "45.230017", "5999.9917").
+void AppendEightDigits(std::string& out, double freq) {
+    const int decimals = std::max(0, 7 - static_cast<int>(std::floor(std::log10(freq))));
+    AppendFixed(out, freq, decimals);
+}
+
+void AppendHeader(std::string& out) {
+    out += "operator:Li\r\ntestorgan:EMC Lab\r\neut:Monitor\r\ntestplace:Room1\r\n"
+           "testtime:2026/1/1/0:0\r\ndetector:2\r\nttime:30\r\nremark:full-band sweep\r\n"
+           "startfreq:0.009 endfreq:6000.000 freqstep:0.001\r\nscandata:\r\n";
+}
+
+void AppendTail(std::string& out) {
+    out += "tabletestdata:\r\n";
+    for (int k = 0; k < 6; ++k) {
+        out += "tablefreq:";
+        AppendFixed(out, 0.2 + 3.0 * k, 3);
+        out += " tablelev:";
+        AppendFixed(out, 45.0 - 2.0 * k, 3);
+        out += "\r\n";
+    }
+    for (int k = 0; k < 6; ++k) {
+        out += "tablefreqav:";
+        AppendFixed(out, 0.2 + 3.0 * k, 3);
+        out += " tablelevav:";
+        AppendFixed(out, 35.0 - 2.0 * k, 3);
+        out += "\r\n";
+    }
+    out += "limitfilename:CISPR32B-CE\r\nlimitfreq:0.150 limitlev:66.000\r\n"
+           "limitfreq:30.000 limitlev:60.000\r\ntdrfilename:LISN\r\ntdrfreq:0.150 tdrlev:0.500\r\n";
+}
+
+// The point lines are made trace by trace, a piece at a time, and written as they are
+// made (or, to be shuffled, all kept first).
+void MakeReceiverFile(const std::string& path, int points, bool shuffled, NumberForm form) {
+    SafeFileWriter file(path);
+    if (!file.Open())
+        return;
+    std::string out;
+    AppendHeader(out);
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> noise(-1.5f, 1.5f);
     const double ratio = std::log(6000.0 / 0.009);
-    for (int i = 0; i < points; ++i) {
-        float f = static_cast<float>(0.009 * std::exp(ratio * i / points));
-        float pk = 60.0f - 8.0f * std::log10(f / 0.009f) + noise(rng);
-        store.scanTrace.Set(f, std::round(pk * 100) / 100);
-        store.avTrace.Set(f, std::round((pk - 10) * 100) / 100);
-    }
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mday = 1;
-    std::string text = FormatReceiverText(p, store, t);
-    if (shuffled) {
-        // Shuffle the point lines; keep the header and the tables around them.
-        std::vector<std::string_view> lines;
-        ForEachLine(std::string_view(text), [&](std::string_view l) { lines.push_back(l); });
-        auto first = std::find_if(lines.begin(), lines.end(),
-                                  [](std::string_view l) { return l.starts_with("freq:"); });
-        auto last = std::find_if(first, lines.end(), [](std::string_view l) {
-            return l.starts_with("tablefreq") || l.starts_with("limitfilename:");
-        });
-        std::shuffle(first, last, rng);
-        std::string out;
-        out.reserve(text.size());
-        for (auto l : lines) {
-            out += l;
-            out += "\r\n";
+    std::vector<std::string> lines;
+    for (int trace = 0; trace < 2; ++trace) {
+        const std::string_view key1 = trace == 0 ? "freq:" : "avfreq:";
+        const std::string_view key2 = trace == 0 ? " lev:" : " avlev:";
+        std::mt19937 levels(7); // the same noise in both traces
+        for (int i = 0; i < points; ++i) {
+            const double f = 0.009 * std::exp(ratio * i / points);
+            const float pk =
+                60.0f - 8.0f * static_cast<float>(std::log10(f / 0.009)) + noise(levels);
+            std::string line(key1);
+            if (form == NumberForm::EightDigits)
+                AppendEightDigits(line, f);
+            else
+                AppendGeneral(line, static_cast<float>(f));
+            line += key2;
+            AppendGeneral(line, std::round((pk - 10.0f * trace) * 100) / 100);
+            line += "\r\n";
+            if (shuffled) {
+                lines.push_back(std::move(line));
+                continue;
+            }
+            out += line;
+            if (out.size() > (1u << 20)) {
+                file.Write(out);
+                out.clear();
+            }
         }
-        text.swap(out);
     }
-    WriteFileSafely(path, text);
+    if (shuffled) {
+        std::shuffle(lines.begin(), lines.end(), rng);
+        for (const std::string& line : lines) {
+            out += line;
+            if (out.size() > (1u << 20)) {
+                file.Write(out);
+                out.clear();
+            }
+        }
+    }
+    AppendTail(out);
+    file.Write(out);
+    file.Commit();
 }
 
 } // namespace
 
-const std::string& LargeReceiverFile(int points, bool shuffled) {
-    static std::map<std::pair<int, bool>, std::string> made;
-    auto key = std::make_pair(points, shuffled);
+const std::string& LargeReceiverFile(int points, bool shuffled, NumberForm form) {
+    static std::map<std::tuple<int, bool, NumberForm>, std::string> made;
+    const auto key = std::make_tuple(points, shuffled, form);
     auto it = made.find(key);
     if (it != made.end())
         return it->second;
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("ravur-bench-" + std::to_string(points) + (shuffled ? "-shuffled" : "") + ".bsa"))
-                           .string();
-    // Made in a child process, so that this process stays small: the memory a child
-    // program reports includes what its parent held when it was started.
-    pid_t pid = fork();
-    if (pid == 0) {
-        MakeReceiverFile(path, points, shuffled);
-        _exit(0);
+    const std::string name = "ravur-bench-2-" + std::to_string(points) +
+                             (form == NumberForm::EightDigits ? "-8digit" : "-writer") +
+                             (shuffled ? "-shuffled" : "") + ".bsa";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    // A file is only ever in place complete (it is renamed there when written).
+    if (!std::filesystem::exists(path)) {
+        // Made in a child process, so that this process stays small: the memory a child
+        // program reports includes what its parent held when it was started.
+        std::fprintf(stderr, "making %s\n", path.c_str());
+        pid_t pid = fork();
+        if (pid == 0) {
+            MakeReceiverFile(path, points, shuffled, form);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     return made[key] = path;
 }
 

@@ -4,10 +4,19 @@
 #include <sys/resource.h>
 #include <vector>
 
-// Builds, once per run, a receiver text file of `points` points in each trace, with
-// the levels and spacing of a real conducted scan; `shuffled` writes the point lines
-// in random order. Returns its path (in the temporary folder).
-const std::string& LargeReceiverFile(int points, bool shuffled);
+// How the numbers of a benchmark file are written: as this program's writer writes
+// them ("%g", six significant digits), or as receivers with fine frequency steps write
+// their frequencies, with eight significant digits.
+enum class NumberForm { Writer, EightDigits };
+
+// Builds, once, a receiver text file of `points` points in each trace: a full-band
+// sweep from 9 kHz to 6 GHz with the levels of a real scan, the header and tables of a
+// saved file; `shuffled` writes the point lines in random order. Returns its path (in
+// the temporary folder); a file made by an earlier run is used again.
+const std::string& LargeReceiverFile(int points, bool shuffled,
+                                     NumberForm form = NumberForm::Writer);
 
 // Runs a program to its end and returns its wall time in seconds and its resources.
+// Its peak memory (ru_maxrss) includes what this process holds when it starts the
+// program, so memory is measured while this process is small.
 double RunProgram(const std::vector<std::string>& argv, rusage* usage = nullptr);

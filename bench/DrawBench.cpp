@@ -1,51 +1,32 @@
-// Repainting the graph: both traces at a million points each in a 1000-pixel plot on
-// the logarithmic axis, drawn into an image as the screen does, and into a context
-// that draws nothing (the cost of the walk itself).
+// Repainting the graph: both traces at 10^6 and 10^7 points each, on the logarithmic
+// axis, drawn into an image as the screen does. The screen walks the traces through
+// their indexes; beside it, in the same run, the plain walk of every point, which the
+// indexed walk must equal vertex for vertex. The repaint's cost should grow with the
+// plot's width and hardly with the points.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "graph/PlotFrame.h"
+#include "graph/TraceIndex.h"
 #include "platform/PainterDc.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 
 namespace {
 
-// Draws nothing; keeps the current position like a real context.
-class NullDc final : public Dc {
-public:
-    GdiHandle CreatePen(PenStyle, int, Color) override { return ++next_; }
-    GdiHandle CreateFont(const FontSpec&) override { return ++next_; }
-    GdiHandle SelectObject(GdiHandle) override { return 1; }
-    void DeleteObject(GdiHandle) override {}
-    void MoveTo(int x, int y) override { pos_ = {x, y}; }
-    void LineTo(int x, int y) override {
-        pos_ = {x, y};
-        ++segments;
-    }
-    Point GetCurrentPosition() const override { return pos_; }
-    Color SetTextColor(Color) override { return 0; }
-    Color SetBkColor(Color) override { return 0; }
-    int SetBkMode(int) override { return OPAQUE; }
-    void TextOut(int, int, std::string_view) override {}
-    void FillSolidRect(const Rect&, Color) override {}
-    void FillRect(const Rect&, Color) override {}
-    void Rectangle(const Rect&) override {}
-    long segments = 0;
-
-private:
-    GdiHandle next_ = 16;
-    Point pos_;
-};
-
 struct Scan {
     MeasurementParams params{};
     DataStore store;
+    TraceIndexes indexes;
+    double indexBuildSeconds = 0;
     explicit Scan(int points) {
         applyDefaults(params, store.testHeader);
         params.freqStep = 29.85 / points;
@@ -64,48 +45,73 @@ struct Scan {
             store.scanTrace.Set(f, pk);
             store.avTrace.Set(f, pk - 10.0f);
         }
+        store.scanTrace.Points(); // settled before anything is timed
+        store.avTrace.Points();
+        // The indexes are made once per change of the traces, not per repaint.
+        const auto start = std::chrono::steady_clock::now();
+        indexes.Scan(store);
+        indexes.Average(store);
+        indexBuildSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
 
-const Rect kPlot{50, 60, 1050, 660};
+Scan& ScanOf(int points) {
+    static std::map<int, std::unique_ptr<Scan>> scans;
+    auto& s = scans[points];
+    if (!s)
+        s = std::make_unique<Scan>(points);
+    return *s;
+}
 
-void BM_DrawPlotFrame_1M_Image(benchmark::State& state) {
-    static Scan scan(1'000'000);
-    QImage image(1300, 800, QImage::Format_RGB32);
-    for (auto _ : state) {
+// One repaint of a plot `width` pixels wide into an image; `indexed` walks the traces
+// through their indexes as the screen does. Returns the seconds it took.
+double Repaint(Scan& scan, int width, bool indexed, QImage& image) {
+    const auto start = std::chrono::steady_clock::now();
+    {
         QPainter painter(&image);
         PainterDc dc(painter);
-        dc.FillSolidRect(Rect{0, 0, 1300, 800}, Rgb(255, 255, 255));
-        DrawPlotFrame(PlotView{scan.params, scan.store, ZoomState{}}, dc, 0, kPlot);
+        dc.FillSolidRect(Rect{0, 0, image.width(), image.height()}, Rgb(255, 255, 255));
+        const PlotView view{scan.params, scan.store, ZoomState{},
+                            indexed ? &scan.indexes : nullptr};
+        DrawPlotFrame(view, dc, 0, Rect{50, 60, 50 + width, 660});
     }
-    state.counters["points"] = 2e6;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_DrawPlotFrame_1M_NullDc(benchmark::State& state) {
-    static Scan scan(1'000'000);
-    long segments = 0;
+// The screen's repaint against the plain walk of every point, in one run.
+void BM_Repaint_vs_PlainWalk(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    Scan& scan = ScanOf(points);
+    QImage indexedImage(width + 100, 700, QImage::Format_RGB32);
+    QImage plainImage(width + 100, 700, QImage::Format_RGB32);
+    double indexed = 0, plain = 0;
     for (auto _ : state) {
-        NullDc dc;
-        DrawPlotFrame(PlotView{scan.params, scan.store, ZoomState{}}, dc, 0, kPlot);
-        segments = dc.segments;
+        const double t = Repaint(scan, width, true, indexedImage);
+        state.SetIterationTime(t);
+        indexed += t;
+        plain += Repaint(scan, width, false, plainImage);
     }
-    state.counters["segments"] = static_cast<double>(segments);
-}
-
-// The walk's cost is linear in the points: the same plot at a tenth of them.
-void BM_DrawPlotFrame_100k_NullDc(benchmark::State& state) {
-    static Scan scan(100'000);
-    for (auto _ : state) {
-        NullDc dc;
-        DrawPlotFrame(PlotView{scan.params, scan.store, ZoomState{}}, dc, 0, kPlot);
-    }
+    if (indexedImage != plainImage)
+        state.SkipWithError("the indexed walk drew other pixels than the plain one");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["repaint_ms"] = indexed / n * 1e3;
+    state.counters["plain_ms"] = plain / n * 1e3;
+    state.counters["plain_over_repaint"] = plain / indexed;
+    state.counters["index_build_ms"] = scan.indexBuildSeconds * 1e3;
 }
 
 } // namespace
 
-BENCHMARK(BM_DrawPlotFrame_1M_Image)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotFrame_1M_NullDc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlotFrame_100k_NullDc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint_vs_PlainWalk)
+    ->ArgNames({"points", "width"})
+    ->Args({1'000'000, 1000})
+    ->Args({10'000'000, 500})
+    ->Args({10'000'000, 1000})
+    ->Args({10'000'000, 2000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,46 +1,41 @@
 #include <iostream>
-#include <QApplication>
-#include <QFile>
-#include <QString>
 #include <string_view>
 
 #include "app/CommandLine.h"
-#include "app/CRavurApp.h"
-#include "platform/Messages.h"
-#include "platform/QtMessageSink.h"
-#include "report/ExportCommand.h"
+#include "app/WindowProgram.h"
+
+#ifdef RAVUR_WINDOW_MODULE
+#include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
+
+// The window program's module lies beside the executable.
+int RunWindowProgram(int argc, char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string module = (self.parent_path() / RAVUR_WINDOW_MODULE).string();
+    // Never closed: the window system's libraries stay until the program ends.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto* run = handle ? reinterpret_cast<int (*)(int, char**)>(dlsym(handle, "RavurWindowProgram"))
+                       : nullptr;
+    if (!run) {
+        std::cerr << "ravur: cannot load the window program: " << dlerror() << '\n';
+        return 1;
+    }
+    return run(argc, argv);
+}
+#endif
 
 int main(int argc, char** argv) {
-    // The command-line actions run without a display.
     if (argc >= 2 && std::string_view(argv[1]) == "--export") {
         if (argc != 4) {
             std::cerr << "ravur: --export takes an output file and a measurement file\n";
             return 2;
         }
-        return RunExport(argv[2], argv[3], std::cerr);
+        return RunWindowProgram(argc, argv);
     }
     const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
     if (status >= 0)
         return status;
-
-    // The one argument of the window program is the file to open; "--" lets its name
-    // begin with a dash. Taken before Qt sees the arguments.
-    QString fileName;
-    if (argc >= 2) {
-        const bool dashes = std::string_view(argv[1]) == "--";
-        if (!dashes || argc >= 3)
-            fileName = QFile::decodeName(argv[dashes ? 2 : 1]);
-    }
-
-    QApplication qtApp(argc, argv);
-    QtMessageSink messages;
-    MessageSink* previous = SetMessageSink(&messages);
-    int result = 1;
-    {
-        CRavurApp app;
-        if (app.InitInstance(fileName))
-            result = QApplication::exec();
-    }
-    SetMessageSink(previous);
-    return result;
+    return RunWindowProgram(argc, argv);
 }

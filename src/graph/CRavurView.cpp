@@ -43,7 +43,8 @@ CRavurView::CRavurView(CRavurDoc* doc, QWidget* parent) : QWidget(parent), doc_(
 CRavurView::~CRavurView() = default;
 
 PlotView CRavurView::GetPlotView() const {
-    return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq}};
+    return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq},
+                    &traceIndexes_};
 }
 
 void CRavurView::resizeEvent(QResizeEvent* event) {

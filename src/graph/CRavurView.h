@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "graph/GraphView.h"
+#include "graph/TraceIndex.h"
 #include "platform/Geometry.h"
 
 class CRavurDoc;
@@ -101,4 +102,6 @@ private:
     QPointer<QWidget> lastReceiver_;
     CStatusPanel* statusPanel_ = nullptr;
     CResultsBar* resultsBar_ = nullptr;
+    // Made again whenever a trace changes, so that a repaint does not walk every point.
+    TraceIndexes traceIndexes_;
 };

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "graph/GraphView.h"
+#include "graph/TraceIndex.h"
 #include "platform/Dc.h"
 #include "platform/Geometry.h"
 #include "record/Trace.h"
@@ -20,5 +21,7 @@ struct TraceVertexSink {
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
 };
+// With an index of the same points the walk gives the same vertices in time that
+// grows with the plot's width rather than with the number of points.
 void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> points,
-               const Rect& rect, TraceVertexSink& sink);
+               const Rect& rect, TraceVertexSink& sink, const TraceIndex* index = nullptr);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -120,7 +122,8 @@ bool ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd
     if (!readableEnd)
         readableEnd = end;
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* lineEnd = nl ? nl : end;
         const char* contentEnd = lineEnd;
         if (contentEnd > p && contentEnd[-1] == '\r')
@@ -134,22 +137,59 @@ bool ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd
     return true;
 }
 
-// Reads an open file from its current position in large chunks and calls `onLine`
-// for every line, exactly as the overload above does for the same bytes in memory.
-// No allocation per line, and memory bounded whatever the length of a line: of a line
-// longer than kMaxLineBytes only the part handed over is kept.
-template <typename OnLine>
-bool ForEachLine(InputFile& file, OnLine&& onLine) {
-    // The buffer keeps some bytes of slack after what it holds, so that a line's
-    // parser may read a little ahead.
-    constexpr std::size_t chunk = 1 << 20;
-    constexpr std::size_t slack = 64;
-    std::vector<char> buffer(kMaxLineBytes + 1 + chunk + slack);
-    const char* readableEnd = buffer.data() + buffer.size();
-    std::size_t kept = 0;  // bytes of an unfinished line at the start of the buffer
-    bool overlong = false; // that line is longer than what is kept of it
+// The size of the reads of the file walks below: large enough that a read costs little
+// beside the bytes it brings, small enough that those bytes are still in the processor's
+// cache when their lines are looked at, and that a file read on many threads at once
+// costs little memory for their buffers.
+inline constexpr std::size_t kLineReadBytes = 1 << 15;
+
+namespace line_walk {
+
+// The bytes of a file walk: an unfinished line kept from the reads before, then the
+// next read. Holds one read at first and grows only for a line longer than that;
+// nothing is written to it before it is read into, so room not yet used costs no memory.
+class Buffer final {
+  public:
+    explicit Buffer(std::size_t read) : read_(read) { Grow(0, read + kSlack); }
+    char* data() { return data_.get(); }
+    const char* end() const { return data_.get() + capacity_; }
+    // Room for a read after `kept` bytes, which stay.
+    void MakeRoom(std::size_t kept) {
+        if (kept + read_ + kSlack > capacity_)
+            Grow(kept, std::max(2 * capacity_, kept + read_ + kSlack));
+    }
+
+  private:
+    // Some bytes after the last read stay readable, for parsers that look a little ahead.
+    static constexpr std::size_t kSlack = 64;
+    void Grow(std::size_t kept, std::size_t capacity) {
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        if (kept > 0)
+            std::memcpy(larger.get(), data_.get(), kept);
+        data_ = std::move(larger);
+        capacity_ = capacity;
+    }
+
+    std::size_t read_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+};
+
+// Walks lines from a line start on: `read(buffer, size)` gives the next bytes (at most
+// `size`, 0 only at the end); no line that begins `limit` bytes or more after the start
+// is handed over. Lines go over exactly as ForEachLine on the same bytes in memory hands
+// them over; of a line longer than kMaxLineBytes only the part handed over is kept.
+template <typename Read, typename OnLine>
+bool Walk(Read&& read, std::uint64_t limit, std::size_t readBytes, OnLine& onLine) {
+    Buffer buffer(readBytes);
+    std::uint64_t next = 0; // where the next read starts, from the start of the walk
+    std::size_t kept = 0;   // bytes of an unfinished line at the start of the buffer
+    bool overlong = false;  // that line is longer than what is kept of it
     for (;;) {
-        std::size_t got = file.Read(buffer.data() + kept, chunk);
+        buffer.MakeRoom(kept);
+        char* fresh = buffer.data() + kept;
+        std::size_t got = read(fresh, readBytes);
+        const char* readableEnd = buffer.end();
         if (got == 0) {
             // The part kept of a line longer than kMaxLineBytes goes over as it is: it
             // was cut before any line end.
@@ -158,9 +198,9 @@ bool ForEachLine(InputFile& file, OnLine&& onLine) {
             return kept == 0 ||
                    ForEachLine(std::string_view(buffer.data(), kept), onLine, readableEnd);
         }
+        next += got;
         if (overlong) {
             // Skip the rest of the long line up to its line end.
-            const char* fresh = buffer.data() + kept;
             const char* nl = static_cast<const char*>(std::memchr(fresh, '\n', got));
             if (!nl)
                 continue;
@@ -168,13 +208,27 @@ bool ForEachLine(InputFile& file, OnLine&& onLine) {
                 return false;
             got -= static_cast<std::size_t>(nl + 1 - fresh);
             std::memmove(buffer.data(), nl + 1, got);
+            fresh = buffer.data();
             kept = 0;
             overlong = false;
+            if (next - got >= limit)
+                return true;
         }
-        std::size_t filled = kept + got;
+        const std::size_t filled = kept + got;
+        const std::uint64_t start = next - filled; // where the buffer's first line begins
         // Hand over every complete line; keep the unfinished rest for the next read.
-        const char* last = static_cast<const char*>(memrchr(buffer.data() + kept, '\n', got));
+        const char* last = static_cast<const char*>(memrchr(fresh, '\n', got));
         std::size_t complete = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
+        if (complete > 0 && start + complete >= limit) {
+            // The lines that begin at the limit or after it are not this walk's.
+            if (start + complete > limit) {
+                const char* from = buffer.data() + (limit - start - 1);
+                const char* nl = static_cast<const char*>(std::memchr(
+                    from, '\n', complete - static_cast<std::size_t>(from - buffer.data())));
+                complete = static_cast<std::size_t>(nl + 1 - buffer.data());
+            }
+            return ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd);
+        }
         if (complete > 0 &&
             !ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd))
             return false;
@@ -185,4 +239,78 @@ bool ForEachLine(InputFile& file, OnLine&& onLine) {
         }
         std::memmove(buffer.data(), buffer.data() + complete, kept);
     }
+}
+
+} // namespace line_walk
+
+// Reads an open file from its current position in large chunks and calls `onLine`
+// for every line, exactly as the overload above does for the same bytes in memory.
+// No allocation per line, and memory bounded whatever the length of a line: of a line
+// longer than kMaxLineBytes only the part handed over is kept.
+template <typename OnLine> bool ForEachLine(InputFile& file, OnLine&& onLine) {
+    return line_walk::Walk([&](char* to, std::size_t size) { return file.Read(to, size); },
+                           UINT64_MAX, kLineReadBytes, onLine);
+}
+
+// The lines that begin at offsets from `begin` up to before `end` (a line begins at 0
+// and after every LF), handed over exactly as ForEachLine hands them over from the
+// whole file or the whole buffer. Walks of the ranges of one cut of a file meet
+// without a gap: each line goes to the walk of the range it begins in, also when it
+// runs on into the ranges after it. A file is read at its offsets in reads aligned to
+// kLineReadBytes; its current position is neither used nor moved.
+template <typename OnLine>
+bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end, OnLine&& onLine) {
+    if (begin >= end)
+        return true;
+    if (begin > 0) {
+        // The first line begins after the first LF at begin - 1 or later; without one
+        // before end - 1, no line begins in the range.
+        char probe[4096];
+        const std::uint64_t last = end - 1;
+        std::uint64_t at = begin - 1;
+        for (;;) {
+            if (at >= last)
+                return true;
+            const std::size_t n = file.ReadAt(
+                at, probe,
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, last - at)));
+            if (n == 0)
+                return true;
+            if (const void* nl = std::memchr(probe, '\n', n)) {
+                at += static_cast<std::uint64_t>(static_cast<const char*>(nl) - probe);
+                break;
+            }
+            at += n;
+        }
+        begin = at + 1;
+    }
+    std::uint64_t offset = begin;
+    const auto read = [&](char* to, std::size_t size) {
+        const std::size_t aligned =
+            kLineReadBytes - static_cast<std::size_t>(offset % kLineReadBytes);
+        const std::size_t got = file.ReadAt(offset, to, std::min(size, aligned));
+        offset += got;
+        return got;
+    };
+    return line_walk::Walk(read, end - begin, kLineReadBytes, onLine);
+}
+
+template <typename OnLine>
+bool ForEachLineIn(std::string_view data, std::size_t begin, std::size_t end, OnLine&& onLine) {
+    end = std::min(end, data.size());
+    if (begin >= end)
+        return true;
+    if (begin > 0) {
+        const void* nl = std::memchr(data.data() + begin - 1, '\n', end - begin);
+        if (!nl)
+            return true;
+        begin = static_cast<std::size_t>(static_cast<const char*>(nl) - data.data()) + 1;
+        if (begin >= end)
+            return true;
+    }
+    // The last line runs on to its line end, also past `end`.
+    std::size_t stop = data.size();
+    if (const void* nl = std::memchr(data.data() + end - 1, '\n', data.size() - (end - 1)))
+        stop = static_cast<std::size_t>(static_cast<const char*>(nl) - data.data()) + 1;
+    return ForEachLine(data.substr(begin, stop - begin), onLine, data.data() + data.size());
 }

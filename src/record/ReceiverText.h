@@ -28,6 +28,7 @@ bool BeginsWithReceiverTextKey(std::string_view line);
 // Reads a receiver text file into the store. The caller has run resetOnOpen and
 // resetForTextFile. Returns false, with nothing changed, when the file cannot be opened.
 bool readReceiverText(const std::string& path, MeasurementParams& params, DataStore& store);
-// The same, from an open file (read from its current position) or from bytes in memory.
+// The same, from an open file (all of it, whatever its current position) or from bytes
+// in memory.
 void readReceiverText(InputFile& file, MeasurementParams& params, DataStore& store);
 void readReceiverTextBuffer(std::string_view text, MeasurementParams& params, DataStore& store);

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // A measured trace: levels by frequency (MHz), ordered by ascending frequency, one
 // level per distinct frequency. Setting a level at a frequency already present keeps
 // the point and replaces its level.
 //
-// Points are kept in one sorted array of 8 bytes a point. Files carry their points in
-// ascending order, and those are appended at once. A point that arrives out of order
-// is parked and merged in, in one sort, before the trace is next read, so a file in
+// Points are kept in one array of 8 bytes a point: sorted distinct frequencies, then a
+// tail of points parked in arrival order. Files carry their points in ascending order,
+// and those are appended in place. The first point that arrives out of order starts the
+// tail; the tail is merged in, in one sort, before the trace is next read, so a file in
 // any order costs n log n and never more.
 class SpectrumTrace final {
-public:
+  public:
     struct Point {
         float freq;
         float level;
@@ -24,6 +29,21 @@ public:
     // Sets the level at `freq`. A frequency that is not a number has no place on any
     // axis and is not stored.
     void Set(float freq, float level);
+
+    // Many points at once, written by the caller in place (from several threads, each
+    // its own part): BeginAppend gives room for `count` points after the trace's own,
+    // not yet written and not yet part of the trace; the caller writes the first `used`
+    // of them, in the order they arrived, none with a frequency that is not a number
+    // (which Set would not store), and EndAppend makes the trace exactly what Set of
+    // each of them in turn would have made it. `ascending` promises that each frequency
+    // is above the one before it, which spares the check. Room that is reserved but
+    // never written costs address space only.
+    std::span<Point> BeginAppend(std::size_t count);
+    void EndAppend(std::size_t used, bool ascending);
+    // Sorts the parked points of `traces` in now, on up to `threads` threads, as any
+    // read of a trace would on one: a reader of many points out of order calls it while
+    // its threads are at hand.
+    static void MergeParked(std::span<const SpectrumTrace* const> traces, unsigned threads);
 
     // The level at exactly `freq`, if the trace has that frequency.
     std::optional<float> Find(float freq) const;
@@ -42,9 +62,35 @@ public:
     // Bytes held for the points, for memory accounting.
     std::size_t CapacityBytes() const;
 
-private:
-    void Normalize() const;
+    // Takes a value no trace had before whenever the points change (or move within the
+    // trace's memory), so that what is built from them knows when to build again.
+    std::uint64_t Generation() const;
 
-    mutable std::vector<Point> points_;  // sorted, distinct frequencies
-    mutable std::vector<Point> pending_; // out-of-order points in arrival order
+  private:
+    // Leaves new elements unwritten, so that room made for points is not touched (and
+    // so not made resident) before they are written.
+    template <typename T> struct Unwritten : std::allocator<T> {
+        using value_type = T;
+        template <typename U> struct rebind { using other = Unwritten<U>; };
+        Unwritten() = default;
+        template <typename U> Unwritten(const Unwritten<U>&) {}
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            if constexpr (sizeof...(Args) > 0)
+                ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+            else
+                ::new (static_cast<void*>(p)) U;
+        }
+    };
+
+    void Normalize() const;
+    // The parked points, sorted and each frequency's last, are `kept` points at the
+    // start of the parked room: merges them with the sorted ones.
+    void MergeSorted(std::size_t kept) const;
+    void Changed() const { changed_ = true; }
+
+    mutable std::vector<Point, Unwritten<Point>> points_;
+    mutable std::size_t sorted_ = 0; // points_[0, sorted_) are sorted and distinct
+    std::size_t appendFrom_ = 0;     // where the room of BeginAppend begins
+    mutable std::uint64_t generation_ = 0;
+    mutable bool changed_ = false; // since generation_ was taken
 };

@@ -5,6 +5,7 @@
 
 #include "GraphFixture.h"
 #include "graph/PlotFrame.h"
+#include "graph/TraceIndex.h"
 #include "graph/Traces.h"
 
 namespace {
@@ -25,6 +26,38 @@ std::vector<Vertex> Walk(const GraphFixture& g, const SpectrumTrace& trace) {
     Recorder r;
     WalkTrace(g.View(), trace.Points(), g.rect, r);
     return r.vertices;
+}
+
+std::vector<Vertex> IndexedWalk(const GraphFixture& g, const SpectrumTrace& trace) {
+    const TraceIndex index(trace.Points());
+    Recorder r;
+    WalkTrace(g.View(), trace.Points(), g.rect, r, &index);
+    return r.vertices;
+}
+
+// The frequencies where the column changes, and the floats either side of them: the
+// places where a walk that passes over points must decide exactly as one that does not.
+std::vector<float> ColumnBoundaries(const GraphFixture& g, int columns) {
+    const PlotView v = g.View();
+    std::vector<float> out;
+    const auto [f0, f1] = FreqRange(v.params, v.zoom);
+    float lo = static_cast<float>(f0) * 0.5f;
+    for (int c = 1; c <= columns; ++c) {
+        // The lowest float in column c or beyond, by halving between lo and f1.
+        float a = lo, b = static_cast<float>(f1) * 1.5f;
+        if (FreqToX(v.params, v.zoom, b, g.rect) < c)
+            break;
+        while (std::nextafter(a, b) < b) {
+            const float mid = a + (b - a) / 2;
+            if (mid <= a || mid >= b)
+                break;
+            (FreqToX(v.params, v.zoom, mid, g.rect) >= c ? b : a) = mid;
+        }
+        for (float f : {std::nextafter(b, 0.0f), b, std::nextafter(b, 1e30f)})
+            out.push_back(f);
+        lo = b;
+    }
+    return out;
 }
 
 // The walk as plainly as it can be written: both columns computed at every point.
@@ -142,6 +175,61 @@ TEST(Traces, TheWalkMatchesTheReferenceOnRandomTraces) {
         for (int i = 0; i < n; ++i)
             t.Set(0.1f + static_cast<float>(rng() % 100000) / 3000.0f, static_cast<float>(rng() % 1400) / 10.0f - 20.0f);
         ASSERT_EQ(Walk(g, t), ReferenceWalk(g, t)) << round;
+    }
+}
+
+// An index lets the walk pass over points in runs; the vertices stay exactly those of
+// the plain walk: dense and sparse traces, zoomed (also starting within a scan step of
+// a point) and not, both axes, frequencies on and beside every column boundary, points
+// left and right of a zoomed plot, levels that are no numbers.
+TEST(Traces, WithAnIndexTheWalkGivesTheSameVertices) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        GraphFixture g;
+        g.params.logFreqAxis = static_cast<int>(rng() % 2);
+        g.params.freqStep = (rng() % 2) ? 0.005 : 0.5;
+        const int kind = static_cast<int>(rng() % 4);
+        if (kind >= 2) {
+            const float a = 0.15f + static_cast<float>(rng() % 2990) / 100.0f;
+            const float b = a + static_cast<float>(rng() % 300 + 1) / (kind == 3 ? 1000.0f : 100.0f);
+            g.Zoom(a, b);
+        }
+        g.rect = Rect{10, 10, 10 + 1 + static_cast<int>(rng() % 900), 10 + 1 + static_cast<int>(rng() % 400)};
+        SpectrumTrace t;
+        const int n = static_cast<int>(rng() % (round % 4 == 0 ? 60000 : 4000));
+        for (int i = 0; i < n; ++i) {
+            const float f = 0.1f + static_cast<float>(rng() % 1000000) / 30000.0f;
+            float level = static_cast<float>(rng() % 1400) / 10.0f - 20.0f;
+            if (rng() % 997 == 0)
+                level = std::nanf("");
+            t.Set(f, level);
+        }
+        if (round % 3 == 0)
+            for (float f : ColumnBoundaries(g, g.rect.Width()))
+                t.Set(f, static_cast<float>(rng() % 1000) / 10.0f);
+        ASSERT_EQ(IndexedWalk(g, t), ReferenceWalk(g, t)) << "round " << round;
+    }
+}
+
+TEST(Traces, TheIndexAnswersAsAPlainSearchDoes) {
+    std::mt19937 rng(5);
+    SpectrumTrace t;
+    for (int i = 0; i < 5000; ++i)
+        t.Set(static_cast<float>(rng() % 100000) / 100.0f, static_cast<float>(rng() % 1000) / 10.0f);
+    const auto points = t.Points();
+    const TraceIndex index(points);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t a = rng() % points.size();
+        const std::size_t b = a + 1 + rng() % (points.size() - a);
+        float best = points[a].level;
+        for (std::size_t i = a; i < b; ++i)
+            best = std::max(best, points[i].level);
+        ASSERT_EQ(index.MaxLevel(a, b), best) << a << " " << b;
+        const double bound = static_cast<double>(rng() % 110000) / 100.0;
+        std::size_t first = a;
+        while (first < points.size() && static_cast<double>(points[first].freq) < bound)
+            ++first;
+        ASSERT_EQ(index.FirstNotBelow(a, bound), first) << a << " " << bound;
     }
 }
 

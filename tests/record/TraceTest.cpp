@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -100,6 +103,136 @@ TEST(SpectrumTrace, IgnoresFrequenciesThatAreNotNumbers) {
     EXPECT_FALSE(t.Find(std::numeric_limits<float>::quiet_NaN()).has_value());
     t.Clear();
     EXPECT_TRUE(t.Empty());
+}
+
+// Points appended in place, in bulk, from any mix of orders: the trace must be what Set
+// of each point in turn makes it. Long sorted runs with a few late points and the other
+// way round take both ways of merging the parked points in.
+TEST(SpectrumTrace, AppendingInBulkIsSettingEachPointInTurn) {
+    std::mt19937 rng(11);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int round = 0; round < 300; ++round) {
+        SpectrumTrace t;
+        std::map<float, float> reference;
+        float next = static_cast<float>(rng() % 100);
+        for (int batch = 0; batch < 4; ++batch) {
+            const std::size_t n = rng() % (round % 10 == 0 ? 20000 : 200);
+            const int order =
+                static_cast<int>(rng() % 4); // ascending, runs of repeats, late points, random
+            std::vector<SpectrumTrace::Point> points;
+            for (std::size_t i = 0; i < n; ++i) {
+                float f;
+                switch (order) {
+                case 0:
+                    f = next += 0.5f;
+                    break;
+                case 1:
+                    f = next += (rng() % 3 == 0) ? 0.5f : 0.0f;
+                    break;
+                case 2:
+                    f = (rng() % 50 == 0) ? static_cast<float>(rng() % 200)* 0.5f : next += 0.5f;
+                    break;
+                default:
+                    f = static_cast<float>(rng() % 400) * 0.25f - 10.0f;
+                }
+                if (rng() % 97 == 0)
+                    f = nan;
+                if (rng() % 89 == 0)
+                    f = (rng() % 2) ? 0.0f : -0.0f;
+                points.push_back({f, static_cast<float>(rng() % 1000)});
+            }
+            bool ascending = true;
+            for (std::size_t i = 0; i < points.size(); ++i)
+                ascending = ascending && !std::isnan(points[i].freq) &&
+                            (i == 0 || points[i - 1].freq < points[i].freq);
+            for (const auto& p : points)
+                if (!std::isnan(p.freq))
+                    reference[p.freq] = p.level;
+            if (rng() % 3 == 0) {
+                for (const auto& p : points)
+                    t.Set(p.freq, p.level);
+            } else {
+                // More room than is written, as a reader that does not know the count; a
+                // frequency that is not a number is not written, as Set does not store it.
+                std::erase_if(points, [](const auto& p) { return std::isnan(p.freq); });
+                const auto room = t.BeginAppend(points.size() + rng() % 5);
+                std::copy(points.begin(), points.end(), room.begin());
+                t.EndAppend(points.size(), ascending);
+            }
+            if (rng() % 2) {
+                ASSERT_EQ(t.Size(), reference.size()); // reads in between change nothing
+            }
+        }
+        const std::vector<std::pair<float, float>> expected(reference.begin(), reference.end());
+        ASSERT_EQ(Contents(t), expected) << "round " << round;
+    }
+}
+
+TEST(SpectrumTrace, TellsEveryChangeOfItsPoints) {
+    SpectrumTrace a, b;
+    EXPECT_EQ(a.Generation(), b.Generation()); // both empty
+    std::vector<std::uint64_t> seen{a.Generation()};
+    const auto changed = [&](const SpectrumTrace& t) {
+        const bool fresh = std::find(seen.begin(), seen.end(), t.Generation()) == seen.end();
+        seen.push_back(t.Generation());
+        return fresh;
+    };
+    a.Set(2.0f, 1.0f);
+    EXPECT_TRUE(changed(a));
+    b.Set(2.0f, 1.0f); // the same points in another trace are still another change
+    EXPECT_TRUE(changed(b));
+    a.Set(1.0f, 1.0f); // parked
+    EXPECT_TRUE(changed(a));
+    a.Points(); // sorted in: the points move
+    EXPECT_TRUE(changed(a));
+    a.Points();
+    EXPECT_FALSE(changed(a));
+    a.BeginAppend(3)[0] = {5.0f, 5.0f};
+    a.EndAppend(1, true);
+    EXPECT_TRUE(changed(a));
+    a.Clear();
+    EXPECT_TRUE(changed(a));
+}
+
+// Sorting many parked points in on several threads gives what one thread gives: for
+// frequencies spread wide and packed close (fewer keys than buckets), repeats, both
+// zeros, negative ones, one frequency only, and sorted points before the parked ones
+// that are more and fewer than they.
+TEST(SpectrumTrace, SortingParkedPointsOnThreadsIsSortingThemOnOne) {
+    std::mt19937 rng(5);
+    struct Case {
+        const char* what;
+        std::function<float()> freq;
+        std::size_t sortedFirst;
+    } cases[] = {
+        {"wide",
+         [&] { return std::ldexp(static_cast<float>(rng() % 100000), int(rng() % 40) - 20); }, 0},
+        {"close", [&] { return 1000.0f + static_cast<float>(rng() % 1500) * 0x1p-13f; }, 10},
+        {"signs",
+         [&] { return static_cast<float>(static_cast<int>(rng() % 20001) - 10000) * 0.5f; }, 0},
+        {"zeros", [&] { return rng() % 2 ? 0.0f : -0.0f; }, 0},
+        {"late few", [&] { return static_cast<float>(rng() % 300000) * 0.25f; }, 250000},
+        {"late many", [&] { return static_cast<float>(rng() % 300000) * 0.25f; }, 40000},
+    };
+    for (const Case& c : cases) {
+        SpectrumTrace threaded, single;
+        std::map<float, float> reference;
+        const auto set = [&](float f, float level) {
+            threaded.Set(f, level);
+            single.Set(f, level);
+            reference[f] = level;
+        };
+        for (std::size_t i = 0; i < c.sortedFirst; ++i)
+            set(static_cast<float>(i) * 0.3f, static_cast<float>(i));
+        for (int i = 0; i < 150000; ++i)
+            set(c.freq(), static_cast<float>(rng() % 1000));
+        const SpectrumTrace* traces[] = {&threaded};
+        SpectrumTrace::MergeParked(traces, 5);
+        const auto got = Contents(threaded);
+        ASSERT_EQ(got, Contents(single)) << c.what;
+        ASSERT_EQ(got, (std::vector<std::pair<float, float>>(reference.begin(), reference.end())))
+            << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,416 @@
+// Reading receiver text files in blocks: the walks of the blocks' lines, and the reader
+// against the C library - every number line of a large file, read as sscanf reads it
+// with the line's pattern, must give what the reader stores, from a buffer and from a
+// file, on one thread and cut into blocks read side by side, with lines that straddle
+// the file's reads and the blocks' boundaries.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/FileIo.h"
+#include "record/DataStore.h"
+#include "record/MeasurementParams.h"
+#include "record/ReceiverTextRead.h"
+#include "record/TextField.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Rng = std::mt19937;
+
+std::size_t Below(Rng& rng, std::size_t n) {
+    return rng() % n;
+}
+
+template <std::size_t N> const char* Pick(Rng& rng, const char* const (&choices)[N]) {
+    return choices[Below(rng, N)];
+}
+
+std::string Printf(const char* format, double value, int precision = -1) {
+    char text[512];
+    if (precision >= 0)
+        std::snprintf(text, sizeof text, format, precision, value);
+    else
+        std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// A frequency of a full-band sweep, 9 kHz to 6 GHz, as receivers with fine steps
+// write it: eight significant digits.
+std::string EightDigits(Rng& rng) {
+    const double f = 0.009 * std::pow(6000.0 / 0.009, std::uniform_real_distribution<>()(rng));
+    return Printf("%.*f", f, std::max(0, 7 - static_cast<int>(std::floor(std::log10(f)))));
+}
+
+float AnyFloat(Rng& rng) {
+    return std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(rng),
+                      static_cast<int>(Below(rng, 60)) - 30);
+}
+
+// The body of a number, without a sign: the forms the files carry and every form the
+// C library reads, or reads only part of.
+std::string NumberBody(Rng& rng) {
+    static const char* const kOdd[] = {"inf",
+                                       "INF",
+                                       "Infinity",
+                                       "infinit",
+                                       "infix",
+                                       "nan",
+                                       "NaN",
+                                       "nan(7)",
+                                       "nanx",
+                                       "na",
+                                       "in",
+                                       ".",
+                                       "5.",
+                                       ".5",
+                                       "1.2.3",
+                                       "1e5e3",
+                                       ".e5",
+                                       "1e",
+                                       "2.5e+",
+                                       "3E-",
+                                       "1ee5",
+                                       "0x",
+                                       "0x.",
+                                       "0xp1",
+                                       "0x.p1",
+                                       "0xg",
+                                       "0x1p",
+                                       "0x1P+",
+                                       "0x1e",
+                                       "0X1.8P1",
+                                       "0x10",
+                                       "00x1",
+                                       "0",
+                                       "00",
+                                       "1e39",
+                                       "3.4028235e38",
+                                       "3.4028236e38",
+                                       "3.40282357e38",
+                                       "1e-40",
+                                       "1.4e-45",
+                                       "7e-46",
+                                       "7.1e-46",
+                                       "1e-50"};
+    switch (Below(rng, 12)) {
+    case 0:
+    case 1:
+    case 2:
+        return EightDigits(rng);
+    case 3:
+    case 4:
+        return Printf("%g", AnyFloat(rng)); // the writer's own form
+    case 5:
+        return Printf(Below(rng, 2) ? "%.*e" : "%.*E",
+                      std::ldexp(AnyFloat(rng), static_cast<int>(Below(rng, 200)) - 100),
+                      static_cast<int>(Below(rng, 10)));
+    case 6:
+        return Printf(Below(rng, 2) ? "%a" : "%A", AnyFloat(rng));
+    case 7:
+        return std::string(1 + Below(rng, 4), '0') + EightDigits(rng);
+    case 8: {
+        // Halfway between two floats, exactly and a hair either side of it.
+        const float f = AnyFloat(rng);
+        double mid = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
+        mid *= 1.0 + (static_cast<double>(Below(rng, 3)) - 1.0) * 0x1p-50;
+        return Printf("%.*g", mid, 60);
+    }
+    case 9: {
+        std::string digits;
+        for (std::size_t i = 20 + Below(rng, 40); i > 0; --i)
+            digits += static_cast<char>('0' + Below(rng, 10));
+        digits.insert(Below(rng, digits.size()), ".");
+        return digits;
+    }
+    default:
+        return Pick(rng, kOdd);
+    }
+}
+
+std::string Number(Rng& rng) {
+    static const char* const kSigns[] = {"", "", "", "", "-", "-", "+", "+-", "-+", "--"};
+    static const char* const kBlanks[] = {"", "", "", " ", "\t", " \v\f "};
+    return std::string(Pick(rng, kBlanks)) + Pick(rng, kSigns) + NumberBody(rng);
+}
+
+// A number line: the key, the numbers with the line's literals between them (as
+// written, with other white space, without the blank, or wrong), and what may follow.
+std::string NumberLine(Rng& rng, std::string_view key, const std::vector<std::string>& literals) {
+    std::string line(key);
+    line += Number(rng);
+    for (const std::string& literal : literals) {
+        switch (Below(rng, 12)) {
+        case 0:
+            line += literal.substr(1);
+            break;
+        case 1:
+            line += "\t \r" + literal.substr(1) + "  ";
+            break;
+        case 2:
+            line += literal.substr(0, literal.size() - 2) + ";";
+            break;
+        case 3:
+            continue; // the rest of the line is missing
+        default:
+            line += literal;
+        }
+        line += Number(rng);
+    }
+    static const char* const kTails[] = {"", "", "", " ", " x", "x", "e", "7", ".5"};
+    return line + Pick(rng, kTails);
+}
+
+struct LineKind {
+    const char* key;
+    std::vector<std::string> literals;
+    const char* pattern;
+    std::size_t weight;
+};
+
+const LineKind kKinds[] = {
+    {"freq:", {" lev:"}, "freq:%f lev:%f", 60},
+    {"avfreq:", {" avlev:"}, "avfreq:%f avlev:%f", 60},
+    {"tablefreq:", {" tablelev:"}, "tablefreq:%f tablelev:%f", 1},
+    {"tablefreqav:", {" tablelevav:"}, "tablefreqav:%f tablelevav:%f", 1},
+    {"limitfreq:", {" limitlev:"}, "limitfreq:%f limitlev:%f", 1},
+    {"tdrfreq:", {" tdrlev:"}, "tdrfreq:%f tdrlev:%f", 1},
+    {"startfreq:", {" endfreq:", " freqstep:"}, "startfreq:%f endfreq:%f freqstep:%f", 1},
+};
+
+// The records as the C library's reading of each line, one after another, makes them.
+struct Expected {
+    std::map<float, float> traces[2];
+    std::vector<std::pair<float, float>> finalTests[2], limits, transducer;
+    int rangeLines = 0;
+    float range[3] = {0, 0, 0};
+    double ranges[5][3] = {};
+    std::string eut;
+
+    void Line(const LineKind& kind, const std::string& line) {
+        float v[3] = {0, 0, 0};
+        const int n = std::sscanf(line.c_str(), kind.pattern, &v[0], &v[1], &v[2]);
+        const std::string_view key = kind.key;
+        if (key == "freq:" || key == "avfreq:") {
+            if (n == 2 && !std::isnan(v[0]))
+                traces[key == "avfreq:"][v[0]] = v[1];
+        } else if (key == "tablefreq:" || key == "tablefreqav:") {
+            auto& rows = finalTests[key == "tablefreqav:"];
+            if (n == 2 && rows.size() < kFinalTestRows)
+                rows.emplace_back(v[0], v[1]);
+        } else if (key == "limitfreq:" || key == "tdrfreq:") {
+            auto& points = key == "limitfreq:" ? limits : transducer;
+            if (points.size() < kTablePoints)
+                points.emplace_back(n >= 1 ? v[0] : 0.0f, n == 2 ? v[1] : 0.0f);
+        } else if (rangeLines < 5) {
+            for (int i = 0; i < n; ++i)
+                range[i] = v[i];
+            for (int i = 0; i < 3; ++i)
+                ranges[rangeLines][i] = range[i];
+            ++rangeLines;
+        }
+    }
+};
+
+struct TestFile {
+    std::string text;
+    Expected expected;
+    std::map<float, std::string> lastLineOf[2]; // for the failure messages
+};
+
+// About `bytes` of lines: mostly trace lines, and among them the lines whose order
+// counts and header lines, spread over the whole file. Before every multiple of
+// `straddle` a number line is placed across it, cut at any of its characters.
+TestFile MakeFile(Rng& rng, std::size_t bytes, std::size_t straddle) {
+    TestFile f;
+    std::size_t totalWeight = 0;
+    for (const LineKind& k : kKinds)
+        totalWeight += k.weight;
+    std::size_t boundary = straddle;
+    int eut = 0;
+    while (f.text.size() < bytes) {
+        std::size_t w = Below(rng, totalWeight + 1);
+        if (w == totalWeight) {
+            f.expected.eut = "EUT" + std::to_string(eut++);
+            f.text += (Below(rng, 2) ? "eut:" : "eut: ") + f.expected.eut + "\n";
+            continue;
+        }
+        const LineKind* kind = kKinds;
+        while (w >= kind->weight)
+            w -= kind++->weight;
+        const std::string line = NumberLine(rng, kind->key, kind->literals);
+        const std::size_t cut = 1 + Below(rng, line.size());
+        if (f.text.size() + line.size() + 512 > boundary) {
+            // A line of padding, so that the boundary falls `cut` bytes into this line.
+            const std::size_t pad = boundary - cut - f.text.size() - 2;
+            f.text += "#" + std::string(pad, 'p') + "\n";
+            boundary += straddle;
+        }
+        f.text += line;
+        f.text += Below(rng, 4) ? "\n" : "\r\n";
+        f.expected.Line(*kind, line);
+        const std::string_view key = kind->key;
+        if (key == "freq:" || key == "avfreq:") {
+            float v[2];
+            if (std::sscanf(line.c_str(), kind->pattern, &v[0], &v[1]) == 2 && !std::isnan(v[0]))
+                f.lastLineOf[key == "avfreq:"][v[0]] = line;
+        }
+    }
+    return f;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void ExpectRecords(const TestFile& f, const MeasurementParams& params, const DataStore& store,
+                   const std::string& how) {
+    SCOPED_TRACE(how);
+    const Expected& e = f.expected;
+    const SpectrumTrace* traces[] = {&store.scanTrace, &store.avTrace};
+    for (int t = 0; t < 2; ++t) {
+        const auto points = traces[t]->Points();
+        ASSERT_EQ(points.size(), e.traces[t].size()) << "trace " << t;
+        std::size_t i = 0;
+        for (const auto& [freq, level] : e.traces[t]) {
+            ASSERT_TRUE(points[i].freq == freq && SameBits(points[i].level, level))
+                << "trace " << t << " point " << i << ": read " << points[i].freq << " "
+                << points[i].level << ", the C library " << freq << " " << level
+                << " from the line \"" << f.lastLineOf[t].at(freq) << "\"";
+            ++i;
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        for (std::size_t row = 0; row < kFinalTestRows; ++row) {
+            const auto want =
+                row < e.finalTests[c].size() ? e.finalTests[c][row] : std::pair<float, float>(0, 0);
+            EXPECT_TRUE(SameBits(store.finalTests.finalTestFreq[row][c], want.first) &&
+                        SameBits(store.finalTests.finalTestLevel[row][c], want.second))
+                << "final test " << c << " row " << row;
+        }
+    }
+    for (std::size_t k = 0; k < kTablePoints; ++k) {
+        const auto limit = k < e.limits.size() ? e.limits[k] : std::pair<float, float>(0, 0);
+        EXPECT_TRUE(SameBits(store.limits.limitFreq[k], limit.first) &&
+                    SameBits(store.limits.limitLevel[k], limit.second))
+            << "limit point " << k;
+        const auto tdr = k < e.transducer.size() ? e.transducer[k] : std::pair<float, float>(0, 0);
+        EXPECT_TRUE(SameBits(store.pkqpTransducer.freq[k], tdr.first) &&
+                    SameBits(store.pkqpTransducer.factor[k], tdr.second))
+            << "transducer point " << k;
+    }
+    const double got[5][3] = {
+        {params.startFreq, params.stopFreq, params.freqStep},
+        {params.rangeStart[0], params.rangeStop[0], params.rangeStep[0]},
+        {params.rangeStart[1], params.rangeStop[1], params.rangeStep[1]},
+        {params.rangeStart[2], params.rangeStop[2], params.rangeStep[2]},
+        {params.rangeStart[3], params.rangeStop[3], params.rangeStep[3]},
+    };
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(std::memcmp(&got[k][i], &e.ranges[k][i], sizeof(double)) == 0 ||
+                        (std::isnan(got[k][i]) && std::isnan(e.ranges[k][i])))
+                << "range line " << k << " number " << i;
+    EXPECT_EQ(GetTextField(store.testHeader.eut), e.eut);
+}
+
+std::vector<std::string> Collect(auto walk) {
+    std::vector<std::string> lines;
+    walk([&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+TEST(ForEachLineIn, TheRangesOfACutHandOverEachLineOnceAsTheWholeWalkDoes) {
+    // Lines of every length (empty, CR LF, longer than a read, longer than is kept),
+    // and a last line without a line end.
+    Rng rng(3);
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    for (int i = 0; i < 3000; ++i) {
+        lineStarts.push_back(text.size());
+        const std::size_t length = i == 1000       ? kMaxLineBytes + 77'777
+                                   : i == 2000     ? 3 * kLineReadBytes
+                                   : Below(rng, 4) ? Below(rng, 60)
+                                                   : Below(rng, 3000);
+        for (std::size_t k = 0; k < length; ++k)
+            text += static_cast<char>('a' + Below(rng, 26));
+        text += Below(rng, 3) ? "\n" : "\r\n";
+    }
+    text += "last";
+    TempDir dir;
+    WriteFileBytes(dir.File("lines.txt"), text);
+    InputFile file;
+    ASSERT_TRUE(file.Open(dir.File("lines.txt")));
+    const auto whole = Collect([&](auto&& onLine) { ForEachLine(std::string_view(text), onLine); });
+
+    for (int round = 0; round < 40; ++round) {
+        // Cuts anywhere, and right at line starts, right after them and right before.
+        std::vector<std::size_t> cuts{0, text.size()};
+        for (int k = 0; k < 30; ++k) {
+            const std::size_t start = lineStarts[Below(rng, lineStarts.size())];
+            const std::size_t near[] = {start, start + 1, start > 0 ? start - 1 : 0,
+                                        Below(rng, text.size())};
+            cuts.push_back(near[Below(rng, 4)]);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<std::string> fromBuffer, fromFile;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            ForEachLineIn(std::string_view(text), cuts[k], cuts[k + 1],
+                          [&](std::string_view line) { fromBuffer.emplace_back(line); });
+            ForEachLineIn(file, cuts[k], cuts[k + 1],
+                          [&](std::string_view line) { fromFile.emplace_back(line); });
+        }
+        ASSERT_EQ(fromBuffer, whole) << "round " << round;
+        ASSERT_EQ(fromFile, whole) << "round " << round;
+    }
+}
+
+TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibrary) {
+    Rng rng(20260101);
+    // Lines across every multiple of 1 MiB (so across every read of the file, whatever
+    // their size) and of 64 KiB.
+    const TestFile big = MakeFile(rng, 3u << 20, 1u << 20);
+    const TestFile small = MakeFile(rng, 600u << 10, 64u << 10);
+    TempDir dir;
+    const TextReadPlan plans[] = {
+        {},           // as the reader chooses
+        {1, 0},       // one pass on one thread
+        {3, 100'003}, // blocks that begin anywhere
+        {16, 4'099},  // many more blocks than threads
+    };
+    for (const TestFile* f : {&big, &small}) {
+        const std::string path = dir.File("scan.bsa");
+        WriteFileBytes(path, f->text);
+        for (const TextReadPlan& plan : plans) {
+            for (bool fromFile : {false, true}) {
+                MeasurementParams params{};
+                DataStore store;
+                applyDefaults(params, store.testHeader);
+                params.startFreq = params.stopFreq = params.freqStep = 0.0;
+                resetForTextFile(params, store);
+                if (fromFile) {
+                    InputFile file;
+                    ASSERT_TRUE(file.Open(path));
+                    readReceiverText(file, params, store, plan);
+                } else {
+                    readReceiverTextBuffer(f->text, params, store, plan);
+                }
+                ExpectRecords(*f, params, store,
+                              std::string(fromFile ? "file" : "buffer") + " of " +
+                                  std::to_string(f->text.size()) + " bytes, " +
+                                  std::to_string(plan.threads) + " threads, blocks of " +
+                                  std::to_string(plan.blockBytes));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+} // namespace
