@@ -2,10 +2,14 @@
 # fresh Debian machine needs nothing but this checkout.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# Seconds of fuzzing for each target, and how many targets run at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
 
-.PHONY: all deps build test test-sanitize run bench samples format clean
+.PHONY: all deps build test test-sanitize fuzz run bench samples format clean
 
 all: build
 
@@ -26,6 +30,15 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for FUZZ_SECONDS seconds on a copy of its
+# corpus. Fails when a target finds a crash, a sanitizer report, a timeout or a leak.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DRAVUR_SANITIZE=ON -DRAVUR_FUZZ=ON -DRAVUR_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ravur_fuzz_targets
+	tests/fuzz/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 # Builds the program and starts it on the bundled sample in a prepared working folder.
 run: build
 	tools/prepare-run run
@@ -42,4 +55,4 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) run
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) run

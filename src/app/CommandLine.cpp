@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "app/SettingsStartUp.h"
@@ -32,22 +34,40 @@ int CountFinalTests(const FinalTestTable& t, int column) {
     return n;
 }
 
-std::string Text(std::string_view cp936) { return Cp936ToUtf8(cp936); }
-
-void Usage(std::ostream& out) {
-    out << "Usage: ravur [FILE]\n"
-           "       ravur --info FILE\n"
-           "       ravur --export OUT FILE\n"
-           "\n"
-           "Ravur shows EMI receiver measurements: receiver text files (.bsa) and the\n"
-           "receiver's files of 18-byte or 26-byte records.\n"
-           "\n"
-           "  --info FILE   open FILE and print a summary of what it holds\n"
-           "  --export OUT FILE\n"
-           "                write the report of FILE to OUT: .bmp, .png or .pdf\n"
-           "  --help        show this help\n"
-           "  --version     show the version\n";
+std::string Text(std::string_view cp936) {
+    return Cp936ToUtf8(cp936);
 }
+
+// Writes `text` and makes sure it reached its file: output that is lost (a full disk,
+// a closed pipe) must not end in a status that says all went well. One line on `err`
+// and false when it did not.
+bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out)
+        return true;
+    const int error = errno;
+    err << "ravur: cannot write the output";
+    if (error != 0)
+        err << ": " << std::strerror(error);
+    err << '\n';
+    return false;
+}
+
+constexpr std::string_view kUsage =
+    "Usage: ravur [FILE]\n"
+    "       ravur --info FILE\n"
+    "       ravur --export OUT FILE\n"
+    "\n"
+    "Ravur shows EMI receiver measurements: receiver text files (.bsa) and the\n"
+    "receiver's files of 18-byte or 26-byte records.\n"
+    "\n"
+    "  --info FILE   open FILE and print a summary of what it holds\n"
+    "  --export OUT FILE\n"
+    "                write the report of FILE to OUT: .bmp, .png or .pdf\n"
+    "  --help        show this help\n"
+    "  --version     show the version\n";
 
 } // namespace
 
@@ -57,8 +77,10 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     Line(out, "scan points", std::to_string(store.scanTrace.Size()));
     Line(out, "average points", std::to_string(store.avTrace.Size()));
     auto points = store.scanTrace.Points();
-    Line(out, "first frequency", points.empty() ? std::string() : FormatFixed(points.front().freq, 3));
-    Line(out, "last frequency", points.empty() ? std::string() : FormatFixed(points.back().freq, 3));
+    Line(out, "first frequency",
+         points.empty() ? std::string() : FormatFixed(points.front().freq, 3));
+    Line(out, "last frequency",
+         points.empty() ? std::string() : FormatFixed(points.back().freq, 3));
     Line(out, "start frequency", FormatFixed(p.startFreq, 6));
     Line(out, "stop frequency", FormatFixed(p.stopFreq, 6));
     Line(out, "frequency step", FormatFixed(p.freqStep, 6));
@@ -107,22 +129,17 @@ int RunInfo(const std::string& path, const std::string& workingFolder, Measureme
         err << "ravur: cannot open " << path << ": " << r.error << '\n';
         return 1;
     }
-    out << MeasurementSummary(params, store, r.fileKind);
-    return 0;
+    return Print(out, err, MeasurementSummary(params, store, r.fileKind)) ? 0 : 1;
 }
 
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (argc < 2)
         return -1;
     std::string_view first = argv[1];
-    if (first == "--help" || first == "-h") {
-        Usage(out);
-        return 0;
-    }
-    if (first == "--version") {
-        out << "Ravur " << kVersion << '\n';
-        return 0;
-    }
+    if (first == "--help" || first == "-h")
+        return Print(out, err, kUsage) ? 0 : 1;
+    if (first == "--version")
+        return Print(out, err, "Ravur " + std::string(kVersion) + "\n") ? 0 : 1;
     if (first == "--info") {
         if (argc != 3) {
             err << "ravur: --info takes one file name\n";

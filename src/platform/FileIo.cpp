@@ -111,7 +111,7 @@ std::string FolderOf(const std::string& path) {
 
 // The file a write to `path` reaches: symbolic links followed, however many, to the
 // first name that is not a link (which need not exist yet). Nothing when the links
-// go round in circles or cannot be read.
+// go round in circles or cannot be read; errno then tells which.
 std::optional<std::string> FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -119,19 +119,37 @@ std::optional<std::string> FollowLinks(std::string path) {
             return path;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+        if (n < 0)
             return std::nullopt;
+        if (static_cast<std::size_t>(n) >= target.size() || n == 0) {
+            // The link changed under us, or leads nowhere.
+            errno = n == 0 ? ENOENT : EAGAIN;
+            return std::nullopt;
+        }
         target.resize(static_cast<std::size_t>(n));
-        if (target.empty())
-            return std::nullopt;
         path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
     }
+    errno = ELOOP;
     return std::nullopt;
+}
+
+// The temporary's name in `folder`. Short whatever the target's name is: a name near
+// the system's limit with a suffix added would be refused, and the target not written.
+std::string TemporaryPattern(const std::string& folder) {
+    return (folder == "/" ? std::string() : folder) + "/.ravur-XXXXXX";
 }
 
 } // namespace
 
+// Every way to fail leaves errno telling why, for the callers that give the reason
+// (the command line); what the window shows does not depend on it.
 bool SafeFileWriter::Open() {
+    // An empty name is no file: it is what a path in a folder that cannot be found
+    // comes to, and nothing may be written for it, not even a temporary.
+    if (path_.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     std::optional<std::string> target = FollowLinks(path_);
     if (!target)
         return false;
@@ -143,8 +161,10 @@ bool SafeFileWriter::Open() {
     struct stat st {};
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
             return false;
+        }
         int probe = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (probe < 0)
             return false;
@@ -153,7 +173,7 @@ bool SafeFileWriter::Open() {
         return false;
     }
 
-    std::string pattern = target_ + ".tmp-XXXXXX";
+    std::string pattern = TemporaryPattern(FolderOf(target_));
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
@@ -187,6 +207,8 @@ bool SafeFileWriter::Flush() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             failed_ = true;
             break;
         }
@@ -213,17 +235,28 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
 }
 
 bool SafeFileWriter::Commit() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        errno = EBADF;
         return false;
-    bool ok = !failed_ && Flush() && ::fsync(fd_) == 0;
-    ok = (::close(fd_) == 0) && ok;
+    }
+    // The first failure is the reason: a write that failed before (errno still as it
+    // left it, nothing has run since), the flush, the sync, the close or the rename.
+    int error = failed_ ? (errno != 0 ? errno : EIO) : 0;
+    if (error == 0 && !(Flush() && ::fsync(fd_) == 0))
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
     fd_ = -1;
-    if (ok && ::rename(tempPath_.c_str(), target_.c_str()) == 0)
+    if (error == 0 && ::rename(tempPath_.c_str(), target_.c_str()) == 0)
         return true;
+    if (error == 0)
+        error = errno;
     ::unlink(tempPath_.c_str());
+    errno = error;
     return false;
 }
 
+// On failure errno tells why, as SafeFileWriter leaves it.
 bool WriteFileSafely(const std::string& path, std::string_view data, bool* created) {
     SafeFileWriter writer(path);
     bool opened = writer.Open();

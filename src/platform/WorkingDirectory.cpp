@@ -18,6 +18,9 @@ std::string CurrentDirectory() {
 }
 
 std::string SysdataPath(std::string_view folder, std::string_view fileName) {
+    // Without this the path would be "/sysdata/...": the root's folder, not ours.
+    if (folder.empty())
+        return {};
     std::string path(folder);
     path += "/sysdata/";
     path += fileName;

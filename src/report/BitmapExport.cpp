@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -101,10 +102,14 @@ std::string EncodeBitmap(const QImage& given) {
 }
 
 bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
-                     const ReportTime& now) {
+                     const ReportTime& now, int* error) {
     // The whole picture is drawn before the file is touched.
     const std::string bytes = EncodeBitmap(RenderBitmapPicture(view, fileKind, now));
-    return WriteFileSafely(path, bytes);
+    if (WriteFileSafely(path, bytes))
+        return true;
+    if (error)
+        *error = errno;
+    return false;
 }
 
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,

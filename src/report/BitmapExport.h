@@ -34,8 +34,9 @@ std::string EncodeBitmap(const QImage& picture);
 
 // Writes the picture to `path` as a bitmap file. The old file, if any, is replaced only
 // when the new one is complete. False when the file could not be written; shows nothing.
+// `error`, if given, then receives the errno that made the write fail.
 bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
-                     const ReportTime& now);
+                     const ReportTime& now, int* error = nullptr);
 
 // The bitmap export of the save commands: as WriteBitmapFile, and a failure is told to
 // the user ("保存文件失败").

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -44,15 +46,22 @@ OutputKind KindOf(const std::string& path) {
     return OutputKind::None;
 }
 
-bool WritePng(const std::string& path, const PlotView& view, int fileKind, const ReportTime& now) {
+// `error` receives the errno of a failed write, or 0 when the picture could not be
+// encoded.
+bool WritePng(const std::string& path, const PlotView& view, int fileKind, const ReportTime& now,
+              int* error) {
+    *error = 0;
     const QImage picture = RenderBitmapPicture(view, fileKind, now);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, "PNG"))
         return false;
-    return WriteFileSafely(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (WriteFileSafely(
+            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        return true;
+    *error = errno;
+    return false;
 }
 
 // A drawing needs a Qt application object for its fonts; the command line has none of
@@ -108,21 +117,24 @@ int RunExport(const std::string& out, const std::string& file, const std::string
     const PlotView view{params, store, ZoomState{}};
     const ReportTime now = CurrentReportTime();
     bool written = false;
+    int error = 0;
     switch (kind) {
     case OutputKind::Bitmap:
-        written = WriteBitmapFile(out, view, opened.fileKind, now);
+        written = WriteBitmapFile(out, view, opened.fileKind, now, &error);
         break;
     case OutputKind::Png:
-        written = WritePng(out, view, opened.fileKind, now);
+        written = WritePng(out, view, opened.fileKind, now, &error);
         break;
     case OutputKind::Pdf:
-        written = WriteReportPdf(out, view, now, 600);
+        written = WriteReportPdf(out, view, now, 600, &error);
         break;
     case OutputKind::None:
         break;
     }
     if (!written) {
-        err << "ravur: cannot write " << out << '\n';
+        // The user needs to know what to mend: the folder, the permissions, the disk.
+        err << "ravur: cannot write " << out << ": "
+            << (error != 0 ? std::strerror(error) : "the report could not be drawn") << '\n';
         return 1;
     }
     return 0;

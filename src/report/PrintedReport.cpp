@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include <cerrno>
 #include <string_view>
 
 #include "platform/FileIo.h"
@@ -55,10 +56,17 @@ QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi)
     return buffer.data();
 }
 
-bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now, int dpi) {
+bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now, int dpi,
+                    int* error) {
     const QByteArray pdf = RenderReportPdf(view, now, dpi);
+    if (error)
+        *error = 0;
     if (pdf.isEmpty())
         return false;
-    return WriteFileSafely(path,
-                           std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (WriteFileSafely(path,
+                        std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size()))))
+        return true;
+    if (error)
+        *error = errno;
+    return false;
 }

@@ -37,6 +37,7 @@ bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const Rep
 QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi = 600);
 
 // Writes the PDF report to `path`; the old file is replaced only when the new one is
-// complete. False when it could not be written; shows nothing.
+// complete. False when it could not be written; shows nothing. `error`, if given, then
+// receives the errno that made the write fail, or 0 when the report could not be drawn.
 bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now,
-                    int dpi = 600);
+                    int dpi = 600, int* error = nullptr);

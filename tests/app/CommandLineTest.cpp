@@ -1,11 +1,22 @@
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "app/SettingsStartUp.h"
+#include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
+#include "record/TextField.h"
+#include "support/GlobalRecords.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -15,40 +26,39 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
     DataStore store;
     std::ostringstream out, err;
     EXPECT_EQ(RunInfo(SamplePath("sample.bsa"), TempDir().path(), params, store, out, err), 0);
-    EXPECT_EQ(out.str(),
-              "file kind: 2\n"
-              "scan points: 5970\n"
-              "average points: 5970\n"
-              "first frequency: 0.150\n"
-              "last frequency: 29.995\n"
-              "start frequency: 0.150000\n"
-              "stop frequency: 30.000000\n"
-              "frequency step: 0.005000\n"
-              "final-test QP rows: 6\n"
-              "final-test AV rows: 6\n"
-              "limit name: CISPR32B-CE\n"
-              "limit points: 10\n"
-              "transducer name: LISN-ENV216\n"
-              "operator: Zhang\n"
-              "testorgan: EMC-Lab\n"
-              "eut: PSU-65W\n"
-              "testplace: 屏蔽室1\n"
-              "testtime: 2026/12/21/14:5\n"
-              "ttime: 30\n"
-              "remark: L1,230V/50Hz,满载\n"
-              "detector: 2\n"
-              "QP 0 0.200 58.450 64.571 -6.121\n"
-              "QP 1 0.330 54.310 60.857 -6.547\n"
-              "QP 2 0.925 44.980 56.000 -11.020\n"
-              "QP 3 2.045 36.890 56.000 -19.110\n"
-              "QP 4 11.550 42.850 60.000 -17.150\n"
-              "QP 5 15.115 35.070 60.000 -24.930\n"
-              "AV 0 0.200 53.400 54.571 -1.171\n"
-              "AV 1 0.330 50.890 50.857 0.033\n"
-              "AV 2 0.925 41.740 46.000 -4.260\n"
-              "AV 3 2.045 34.590 46.000 -11.410\n"
-              "AV 4 11.550 40.530 50.000 -9.470\n"
-              "AV 5 15.115 30.350 50.000 -19.650\n");
+    EXPECT_EQ(out.str(), "file kind: 2\n"
+                         "scan points: 5970\n"
+                         "average points: 5970\n"
+                         "first frequency: 0.150\n"
+                         "last frequency: 29.995\n"
+                         "start frequency: 0.150000\n"
+                         "stop frequency: 30.000000\n"
+                         "frequency step: 0.005000\n"
+                         "final-test QP rows: 6\n"
+                         "final-test AV rows: 6\n"
+                         "limit name: CISPR32B-CE\n"
+                         "limit points: 10\n"
+                         "transducer name: LISN-ENV216\n"
+                         "operator: Zhang\n"
+                         "testorgan: EMC-Lab\n"
+                         "eut: PSU-65W\n"
+                         "testplace: 屏蔽室1\n"
+                         "testtime: 2026/12/21/14:5\n"
+                         "ttime: 30\n"
+                         "remark: L1,230V/50Hz,满载\n"
+                         "detector: 2\n"
+                         "QP 0 0.200 58.450 64.571 -6.121\n"
+                         "QP 1 0.330 54.310 60.857 -6.547\n"
+                         "QP 2 0.925 44.980 56.000 -11.020\n"
+                         "QP 3 2.045 36.890 56.000 -19.110\n"
+                         "QP 4 11.550 42.850 60.000 -17.150\n"
+                         "QP 5 15.115 35.070 60.000 -24.930\n"
+                         "AV 0 0.200 53.400 54.571 -1.171\n"
+                         "AV 1 0.330 50.890 50.857 0.033\n"
+                         "AV 2 0.925 41.740 46.000 -4.260\n"
+                         "AV 3 2.045 34.590 46.000 -11.410\n"
+                         "AV 4 11.550 40.530 50.000 -9.470\n"
+                         "AV 5 15.115 30.350 50.000 -19.650\n");
     EXPECT_EQ(err.str(), "");
 }
 
@@ -75,7 +85,8 @@ TEST(InfoCommand, RunsTheSettingsStartUpOfTheWorkingFolderFirst) {
     // limit of its own, so the standard of the settings stays in force.
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
-    WriteFileBytes(folder + "/sysdata/Flat.lmt", "limitfilename=Flat\nid=0 freq=1 level=50\nid=1 freq=100 level=50\n");
+    WriteFileBytes(folder + "/sysdata/Flat.lmt",
+                   "limitfilename=Flat\nid=0 freq=1 level=50\nid=1 freq=100 level=50\n");
     MeasurementParams saved{};
     DataStore scratch;
     applyDefaults(saved, scratch.testHeader);
@@ -91,7 +102,8 @@ TEST(InfoCommand, RunsTheSettingsStartUpOfTheWorkingFolderFirst) {
     WriteFileBytes(dir.File("r.dat"), record);
     std::ostringstream out, err;
     ASSERT_EQ(RunInfo(dir.File("r.dat"), folder, params, store, out, err), 0);
-    EXPECT_NE(out.str().find("limit name: Flat\nlimit points: 2\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("limit name: Flat\nlimit points: 2\n"), std::string::npos)
+        << out.str();
 }
 
 TEST(InfoCommand, AFileThatCannotBeOpenedIsAnError) {
@@ -193,6 +205,127 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
             << c.args.back();
         EXPECT_NE(out.str().find(c.outPart), std::string::npos) << c.args.back();
     }
+}
+
+// An output stream whose writes fail as on a full disk.
+std::ofstream FullOutput() {
+    return std::ofstream("/dev/full");
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+    GlobalRecords records;
+    TempDir dir;
+    std::string sample = SamplePath("sample.bsa");
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"ravur", "--info", sample}},
+        {{"ravur", "--help"}},
+        {{"ravur", "--version"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<char*> argv;
+        for (auto& a : c.args)
+            argv.push_back(a.data());
+        std::ofstream out = FullOutput();
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), 1);
+        EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str(); // one line
+    }
+
+    MeasurementParams params{};
+    DataStore store;
+    std::ofstream out = FullOutput();
+    std::ostringstream err;
+    EXPECT_EQ(RunInfo(sample, dir.path(), params, store, out, err), 1);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+}
+
+TEST(InfoCommand, ASettingsFileThatCannotBeWrittenBackIsToldButNoFailure) {
+    // A short param.bin is written back at once; on a full disk that fails, which is
+    // said, and the summary is still printed.
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    WriteFileBytes(folder + "/sysdata/param.bin", std::string(10, '\0'));
+    MessageRecorder messages;
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream out, err;
+    {
+        FileSizeLimit fullDisk(100);
+        EXPECT_EQ(RunInfo(SamplePath("sample.bsa"), folder, params, store, out, err), 0);
+    }
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    EXPECT_NE(out.str().find("scan points: 5970\n"), std::string::npos);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), std::string(10, '\0'));
+}
+
+// Runs `body` in a child process whose working folder has been removed, and returns
+// whether it succeeded. As root the child is shut in `root` first, so that what the
+// program would make of the folder's "/sysdata" lands where the test can see it.
+bool InAFolderThatIsGone(const std::string& root, const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const bool shut = ::geteuid() == 0;
+        if (shut && (::chroot(root.c_str()) != 0 || ::chdir("/") != 0))
+            ::_exit(2);
+        const std::string gone = shut ? "/gone" : root + "/gone";
+        if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 ||
+            ::rmdir(gone.c_str()) != 0)
+            ::_exit(3);
+        const bool ok = body();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(WorkingFolder, AFolderThatIsGoneHasNoSettingsFile) {
+    // What the program would take for the folder's settings, if it took "" for the
+    // folder: "/sysdata/param.bin", which the child sees in the test's folder.
+    TempDir dir;
+    const std::string root = dir.MakeWorkingFolder();
+    MeasurementParams other{};
+    DataStore scratch;
+    applyDefaults(other, scratch.testHeader);
+    SetTextField(other.eut, "Other");
+    saveParamFile(other, root);
+    const std::string otherFile = ReadFileBytes(root + "/sysdata/param.bin");
+    const bool rootHadSysdata = FileExists("/sysdata");
+    WriteFileBytes(dir.File("m.bsa"), "freq:1 lev:2\n");
+
+    EXPECT_TRUE(InAFolderThatIsGone(root, [&] {
+        GlobalRecords records;
+        const std::string folder = CurrentDirectory();
+        MeasurementParams params{};
+        DataStore store;
+        // The start-up and the close of the window, and the command line.
+        RunSettingsStartUp(params, store, folder);
+        const bool readNothing = GetTextField(params.eut).empty();
+        SetTextField(params.eut, "Gone");
+        saveParamFile(params, folder);
+        std::string info = "--info", file = ::geteuid() == 0 ? "/m.bsa" : dir.File("m.bsa");
+        char name[] = "ravur";
+        char* argv[] = {name, info.data(), file.data()};
+        std::ostringstream out, err;
+        return folder.empty() && readNothing && RunCommandLine(3, argv, out, err) == 0 &&
+               out.str().find("scan points: 1\n") != std::string::npos;
+    }));
+    // Nothing was written for the folder: the other settings as they were, no temporary.
+    EXPECT_TRUE(ReadFileBytes(root + "/sysdata/param.bin") == otherFile)
+        << "the settings of \"/sysdata\" were written";
+    EXPECT_EQ(FilesIn(root + "/sysdata"), std::vector<std::string>{"param.bin"});
+    EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"m.bsa", "sysdata"}));
+    EXPECT_EQ(FileExists("/sysdata"), rootHadSysdata);
 }
 
 } // namespace

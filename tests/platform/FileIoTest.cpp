@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,8 +32,8 @@ TEST(ForEachLine, HandsOverLinesWithoutTheirLineEndsAndCutsOverlongOnes) {
     pad.back() = '\r'; // the CR ends the first read, its LF starts the next
     std::string longLine(3'000'000, 'x');
     longLine[kMaxLineBytes - 1] = '\r'; // not a line end: it stays in the part kept
-    std::string text = pad + "\n" + longLine + "\r\n\n" + std::string(kMaxLineBytes, 'z') +
-                       "\r\n" + std::string(kMaxLineBytes + 1, 'w') + "\nlast";
+    std::string text = pad + "\n" + longLine + "\r\n\n" + std::string(kMaxLineBytes, 'z') + "\r\n" +
+                       std::string(kMaxLineBytes + 1, 'w') + "\nlast";
     WriteFileBytes(dir.File("t.txt"), text);
 
     auto lines = LinesOfFile(dir.File("t.txt"));
@@ -71,7 +73,7 @@ TEST(ForEachLine, StopsWhenTheCallbackSaysSo) {
 
 // Ends the test program instead of letting it wait for good.
 class Deadline final {
-public:
+  public:
     explicit Deadline(unsigned seconds) { ::alarm(seconds); }
     ~Deadline() { ::alarm(0); }
     Deadline(const Deadline&) = delete;
@@ -186,6 +188,70 @@ TEST(SafeFileWriter, WritesThroughASymbolicLinkAndLeavesItALink) {
     ASSERT_EQ(::symlink("b", dir.File("a").c_str()), 0);
     ASSERT_EQ(::symlink("a", dir.File("b").c_str()), 0);
     EXPECT_FALSE(WriteFileSafely(dir.File("a"), "x"));
+}
+
+TEST(SafeFileWriter, WritesFilesWhoseNamesAreNearTheSystemsLimit) {
+    // Names up to the limit can be created, so they can be saved: directly, and through
+    // a link whose own short name says nothing of the length of the file's.
+    for (std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.File("data").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(dir.File("links").c_str(), 0700), 0);
+        const std::string name(length, 'n');
+        const std::string target = dir.File("data/" + name);
+        WriteFileBytes(target, "old");
+        ASSERT_EQ(::symlink(target.c_str(), dir.File("links/short").c_str()), 0);
+
+        EXPECT_TRUE(WriteFileSafely(target, "direct"));
+        EXPECT_EQ(ReadFileBytes(target), "direct");
+        EXPECT_TRUE(WriteFileSafely(dir.File("links/short"), "through the link"));
+        EXPECT_EQ(ReadFileBytes(target), "through the link");
+        EXPECT_EQ(FilesIn(dir.File("data")), std::vector<std::string>{name});
+        EXPECT_EQ(FilesIn(dir.File("links")), std::vector<std::string>{"short"});
+    }
+}
+
+// The command line tells the user why a write failed: errno says it when the write
+// gives up, whichever step failed.
+TEST(SafeFileWriter, AFailedWriteLeavesTheReasonInErrno) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    Deadline deadline(20);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.File("no/such/folder/x"), ENOENT},
+        {dir.File("folder"), EISDIR},
+        {dir.File("pipe"), ENOTSUP},
+        {dir.File(std::string(256, 'n')), ENAMETOOLONG},
+        {"", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        errno = 0;
+        EXPECT_FALSE(WriteFileSafely(c.path, "x"));
+        EXPECT_EQ(errno, c.error) << std::strerror(errno);
+    }
+    {
+        FileSizeLimit fullDisk(1000);
+        errno = 0;
+        EXPECT_FALSE(WriteFileSafely(dir.File("big"), std::string(200'000, 'z')));
+        EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
+    }
+    // A file the user may not write, in a folder where the user may create files.
+    dir.OpenToEveryone();
+    const std::string readOnly = dir.File("read-only");
+    WriteFileBytes(readOnly, "kept");
+    ::chmod(readOnly.c_str(), 0444);
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        errno = 0;
+        return !WriteFileSafely(readOnly, "x") && errno == EACCES;
+    }));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"folder", "pipe", "read-only"}));
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -117,6 +121,42 @@ TEST_F(ExportCommand, FailuresGiveOneLineAndStatusOne) {
     }
     // Only the working folder's own files were made.
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"sysdata"});
+}
+
+TEST_F(ExportCommand, AFailedWriteSaysWhy) {
+    ASSERT_EQ(::mkdir(dir.File("folder.bmp").c_str(), 0700), 0);
+    struct Case {
+        std::string out;
+        int error;
+        long sizeLimit; // bytes a file may have, 0 for no limit
+    };
+    const Case cases[] = {
+        {dir.File("no/such/folder/a.bmp"), ENOENT, 0},
+        {dir.File("no/such/folder/a.png"), ENOENT, 0},
+        {dir.File("no/such/folder/a.pdf"), ENOENT, 0},
+        {dir.File("folder.bmp"), EISDIR, 0},
+        {dir.File(std::string(252, 'r') + ".bmp"), ENAMETOOLONG, 0},
+        {dir.File("full.bmp"), EFBIG, 100'000},
+        {dir.File("full.png"), EFBIG, 2'000},
+        {dir.File("full.pdf"), EFBIG, 2'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::optional<FileSizeLimit> fullDisk;
+        if (c.sizeLimit > 0)
+            fullDisk.emplace(c.sizeLimit);
+        EXPECT_EQ(Export(c.out, SamplePath("sample.bsa")), 1);
+        fullDisk.reset();
+        EXPECT_EQ(err, "ravur: cannot write " + c.out + ": " + std::strerror(c.error) + "\n");
+    }
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"folder.bmp", "sysdata"}));
+}
+
+TEST_F(ExportCommand, WritesAFileWhoseNameIsAtTheSystemsLimit) {
+    const std::string out = dir.File(std::string(251, 'r') + ".bmp"); // 255 bytes
+    ASSERT_EQ(Export(out, SamplePath("radiated18.dat")), 0) << err;
+    EXPECT_EQ(ReadFileBytes(out).size(), 1500u * 800u + 54u);
+    EXPECT_EQ(FilesIn(dir.path()).size(), 2u); // the file and sysdata
 }
 
 } // namespace

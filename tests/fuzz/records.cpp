@@ -1,0 +1,116 @@
+// The receiver's record files of 18-byte and 26-byte records, chosen by length, held
+// to a plain model of the format: at most 402 records, in file order, a later level
+// replacing an earlier one at the same frequency; the first record's frequency starts
+// the scan range and the last one read ends it, at a step of 0.002. A file whose
+// records are not numbers within ±10^6 with some frequency above 0 holds no
+// measurement.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "record/MeasurementFile.h"
+#include "record/ReceiverText.h"
+#include "record/RecordFiles.h"
+
+namespace {
+
+double At(const std::uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether the first records of `size` bytes of `R`-byte records make a measurement.
+bool HoldsAMeasurement(const std::uint8_t* data, std::size_t size, std::size_t R) {
+    const std::size_t count = std::min<std::size_t>(size / R, 402);
+    bool anyFrequency = false;
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t k = 0; k < (R == 26 ? 3u : 2u); ++k) {
+            const double v = At(data + i * R + 2 + 8 * k);
+            if (!(std::fabs(v) <= 1e6))
+                return false;
+            anyFrequency = anyFrequency || (k == 0 && v > 0.0);
+        }
+    return anyFrequency;
+}
+
+// A trace as the model has it; -0 and +0 are one frequency.
+using Model = std::map<float, float>;
+
+void CheckTrace(const SpectrumTrace& trace, const Model& model, const char* name) {
+    FUZZ_CHECK(trace.Size() == model.size(), std::string(name) + ": " +
+                                                 std::to_string(trace.Size()) + " points, " +
+                                                 std::to_string(model.size()) + " expected");
+    std::size_t i = 0;
+    for (const auto& [freq, level] : model) {
+        const auto& p = trace[i++];
+        FUZZ_CHECK(p.freq == freq && SameFloat(p.level, level),
+                   std::string(name) + " point " + std::to_string(i - 1) + ": " + Describe(p.freq) +
+                       " " + Describe(p.level) + ", expected " + Describe(freq) + " " +
+                       Describe(level));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Records shown = DefaultRecords();
+    shown.store.finalTests.finalTestFreq[0][0] = 3.0f; // an open empties it
+    shown.params.rangeStep[3] = 1.0;
+
+    Records r = shown;
+    const OpenResult opened = OpenMeasurementBuffer(bytes, r.params, r.store);
+    Records fromFile = shown;
+    const OpenResult openedFile = OpenMeasurementFile(WriteScratchFile("records.dat", bytes),
+                                                      fromFile.params, fromFile.store);
+    FUZZ_CHECK(opened.opened == openedFile.opened && opened.fileKind == openedFile.fileKind &&
+                   RecordsDifference(r, fromFile).empty(),
+               "a file and its bytes open differently: " + RecordsDifference(r, fromFile));
+
+    // A first line with a key makes a text file, whatever the length.
+    if (BeginsWithReceiverTextKey(bytes))
+        return 0;
+    std::size_t R = 0;
+    if (size % 18 == 0 && HoldsAMeasurement(data, size, 18))
+        R = 18;
+    else if (size % 26 == 0 && HoldsAMeasurement(data, size, 26))
+        R = 26;
+    if (R == 0) {
+        FUZZ_CHECK(!opened.opened || opened.fileKind == kFileReceiverText,
+                   "records that make no measurement were opened as kind " +
+                       std::to_string(opened.fileKind));
+        return 0;
+    }
+    FUZZ_CHECK(opened.opened && opened.fileKind == (R == 18 ? kFileRecords18 : kFileRecords26),
+               std::to_string(R) + "-byte records opened as kind " +
+                   std::to_string(opened.fileKind));
+
+    Model scan, average;
+    const std::size_t count = std::min<std::size_t>(size / R, 402);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* record = data + i * R;
+        const float f = static_cast<float>(At(record + 2));
+        scan.insert_or_assign(f, static_cast<float>(At(record + 10)));
+        if (R == 26)
+            average.insert_or_assign(f, static_cast<float>(At(record + 18)));
+    }
+    CheckTrace(r.store.scanTrace, scan, "scan trace");
+    CheckTrace(r.store.avTrace, average, "average trace");
+    FUZZ_CHECK(SameDouble(r.params.startFreq, At(data + 2)) &&
+                   SameDouble(r.params.stopFreq, At(data + (count - 1) * R + 2)) &&
+                   r.params.freqStep == 0.002,
+               "scan range " + Describe(r.params.startFreq) + " to " + Describe(r.params.stopFreq) +
+                   " step " + Describe(r.params.freqStep));
+    // The open empties what the file does not bring: final tests and the further
+    // ranges; the header is not the file's.
+    FUZZ_CHECK(r.store.finalTests.finalTestFreq[0][0] == 0.0f && r.params.rangeStep[3] == 0.0 &&
+                   !r.store.textHeaderLoaded,
+               "something of the measurement before stayed");
+    return 0;
+}
