@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 
-.PHONY: all deps build test test-sanitize fuzz run bench samples format clean
+.PHONY: all deps build test test-sanitize fuzz run bench samples package format clean
 
 all: build
 
@@ -41,8 +41,12 @@ fuzz: deps
 
 # Builds the program and starts it on the bundled sample in a prepared working folder.
 run: build
-	tools/prepare-run run
+	tools/prepare-run run $(BUILD)/src/ravur
 	cd run && ../$(BUILD)/src/ravur sample.bsa
+
+# A Debian package of the program, as `cmake --install` lays it out.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bench/ravur_bench

@@ -6,7 +6,10 @@ file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/record/*.h ${SOURCE_DIR}/src/record/*.cpp
   ${SOURCE_DIR}/src/corrections/Lookup*.h ${SOURCE_DIR}/src/corrections/Lookup*.cpp
   ${SOURCE_DIR}/src/corrections/CorrectionTable*.h ${SOURCE_DIR}/src/corrections/CorrectionTable*.cpp
-  ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp)
+  ${SOURCE_DIR}/src/corrections/PeakSearch.h ${SOURCE_DIR}/src/corrections/PeakSearch.cpp
+  ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp
+  ${SOURCE_DIR}/src/graph/TraceIndex.h ${SOURCE_DIR}/src/graph/TraceIndex.cpp
+  ${SOURCE_DIR}/src/panels/FinalTestRows.h ${SOURCE_DIR}/src/panels/FinalTestRows.cpp)
 # Window classes (CRavurDoc and the like) live beside the logic they drive but belong
 # to the window layer.
 list(FILTER model_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")

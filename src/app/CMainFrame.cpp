@@ -1,5 +1,9 @@
 #include "app/CMainFrame.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <iterator>
 #include <optional>
 #include <QAction>
@@ -72,8 +76,8 @@ constexpr StringEntry kStrings[] = {
     {59393, 59393, "显示或隐藏状态栏\n显隐状态栏"},
 };
 
-// What each command looks like. The accelerators of the edit and pane commands
-// (Ctrl+Z/X/C/V, Alt+Backspace, Shift+Delete, Ctrl+Insert, Shift+Insert, F6,
+// What each command looks like. The accelerators of the edit and pane commands but
+// copy (Ctrl+Z/X/V, Alt+Backspace, Shift+Delete, Ctrl+Insert, Shift+Insert, F6,
 // Shift+F6) are left out: nothing handles those commands, so their keys do nothing.
 struct CommandLook {
     int id;
@@ -90,9 +94,10 @@ constexpr CommandLook kCommands[] = {
     {kIdFilePrintSetup, "打印设置(&R)...", nullptr, std::nullopt},
     {kIdAppExit, "退出(&X)", nullptr, std::nullopt},
     {kIdEditCut, nullptr, nullptr, ToolbarPicture::Cut},
-    {kIdEditCopy, nullptr, nullptr, ToolbarPicture::Copy},
+    {kIdEditCopy, nullptr, "Ctrl+C", ToolbarPicture::Copy},
     {kIdEditPaste, nullptr, nullptr, ToolbarPicture::Paste},
     {kIdMeasureSettings, "测量设置(&C)", nullptr, std::nullopt},
+    {kIdPeakSearch, "峰值搜索", nullptr, std::nullopt},
     {kIdZoom, "放大(&Z)", nullptr, ToolbarPicture::Zoom},
     {kIdRestore, "还原(&R)", nullptr, ToolbarPicture::Restore},
     {kIdAppAbout, "关于 Ravur(&A)...", nullptr, ToolbarPicture::About},
@@ -123,7 +128,8 @@ struct MenuEntry {
 constexpr MenuEntry kMenuLayout[] = {
     {0, kIdFileOpen},  {0, kIdFileSave},       {0, kIdFileSaveAs},      {0, kSeparator},
     {0, kIdFilePrint}, {0, kIdFilePrintSetup}, {0, kSeparator},         {0, kRecentFileList},
-    {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {2, kIdZoom},
+    {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {1, kIdPeakSearch},
+    {2, kIdZoom},
     {2, kIdRestore},   {3, kIdAppAbout},
 };
 
@@ -215,9 +221,12 @@ CMainFrame::CMainFrame(CRavurDoc* doc, QWidget* parent) : QMainWindow(parent), d
     connect(AddCommand(kIdFileSave), &QAction::triggered, doc_, [doc] { doc->OnFileSave(); });
     connect(AddCommand(kIdFileSaveAs), &QAction::triggered, doc_, [doc] { doc->OnFileSaveAs(); });
     connect(AddCommand(kIdAppExit), &QAction::triggered, this, [this] { close(); });
-    // Nothing handles the edit commands; their buttons stay on the bar, disabled.
-    for (int id : {kIdEditCut, kIdEditCopy, kIdEditPaste})
+    // Nothing handles cut and paste; their buttons stay on the bar, disabled. Copy is
+    // the view's.
+    for (int id : {kIdEditCut, kIdEditPaste})
         AddCommand(id)->setEnabled(false);
+    // A file dropped on the window opens as one chosen from the recent-file list.
+    setAcceptDrops(true);
 
     UpdateTitle(doc_->GetTitle());
     connect(doc_, &CRavurDoc::titleChanged, this, &CMainFrame::UpdateTitle);
@@ -376,4 +385,31 @@ void CMainFrame::RestoreSettingsNow() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     saveParamFile(gParams, workingDirectory);
     event->accept();
+}
+
+namespace {
+
+// The first local file of a drag, or nothing.
+QString DroppedFile(const QMimeData* data) {
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit fileDropped(path);
 }

@@ -9,6 +9,8 @@
 class CRavurDoc;
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QShowEvent;
 class QToolBar;
@@ -35,6 +37,7 @@ enum CommandId : int {
     kIdZoom = 32778,
     kIdRestore = 32779,
     kIdMarker = 32780,
+    kIdPeakSearch = 32790,
 };
 
 // The string table: for a command, the prompt before "\n" and the tool tip after it.
@@ -94,11 +97,15 @@ class CMainFrame final : public QMainWindow {
   signals:
     // A recent-file entry was chosen; 0 is the newest.
     void recentFileChosen(int index);
+    // A file was dropped on the window.
+    void fileDropped(const QString& path);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // No toolbar menu: the bar cannot be hidden, moved or floated.
     QMenu* createPopupMenu() override { return nullptr; }
 

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -12,6 +15,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/CMainFrame.h"
+#include "corrections/CPeakSearchDialog.h"
 #include "corrections/CSettingsDialog.h"
 #include "report/BitmapExport.h"
 #include "report/Printing.h"
@@ -38,7 +42,7 @@ void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
         {kIdLevelTopUp, &CRavurView::OnLevelTopUp},       {kIdLevelTopDown, &CRavurView::OnLevelTopDown},
         {kIdLevelBottomUp, &CRavurView::OnLevelBottomUp}, {kIdLevelBottomDown, &CRavurView::OnLevelBottomDown},
         {kIdZoom, &CRavurView::OnZoom},                   {kIdRestore, &CRavurView::OnRestore},
-        {kIdMarker, &CRavurView::OnMarker},
+        {kIdMarker, &CRavurView::OnMarker},               {kIdEditCopy, &CRavurView::OnEditCopy},
     };
     for (const auto& c : commands)
         QObject::connect(frame.AddCommand(c.id), &QAction::triggered, &view, c.handler);
@@ -58,6 +62,14 @@ void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
     QObject::connect(frame.AddCommand(kIdMeasureSettings), &QAction::triggered, &frame, [&frame, &view] {
         CSettingsDialog dialog(gParams, gStore, workingDirectory, [&view] { view.InvalidateAll(); }, &frame);
         dialog.exec();
+    });
+    // The peak search fills the final-test lists from the traces; the lists, the report
+    // and a save show them as any final-test rows.
+    QObject::connect(frame.AddCommand(kIdPeakSearch), &QAction::triggered, &frame, [&frame, &view] {
+        if (RunPeakSearch(gStore, &frame)) {
+            view.RefreshFinalTestLists();
+            view.InvalidateAll();
+        }
     });
 }
 
@@ -82,6 +94,22 @@ void InstallApplicationFonts() {
     if (font.family() != uiFace) {
         font.setFamily(uiFace);
         QApplication::setFont(font);
+    }
+}
+
+void InstallQtTranslations() {
+    // Qt's own dialogs and buttons (file, print, page set-up, the overwrite question)
+    // speak the program's language, whatever the system's locale: its texts are Chinese.
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = true;
+    } else {
+        delete translator;
     }
 }
 
@@ -131,6 +159,7 @@ QString CRavurApp::DefaultSettingsFile() {
 
 bool CRavurApp::InitInstance(const QString& fileName) {
     InstallApplicationFonts();
+    InstallQtTranslations();
     settings_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
     recentFiles_.ReadList(*settings_);
 
@@ -149,6 +178,8 @@ bool CRavurApp::InitInstance(const QString& fileName) {
     ConnectReportCommands();
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](int index) { OpenRecentFile(index); });
+    connect(frame_.get(), &CMainFrame::fileDropped, this,
+            [this](const QString& path) { OpenDocumentFile(path); });
     frame_->SetRecentFiles(recentFiles_.Entries());
 
     if (!fileName.isEmpty())

@@ -16,6 +16,8 @@ class QSettings;
 // windows in WenQuanYi Micro Hei, so that the Chinese texts show. Needs the
 // application object; safe to call again.
 void InstallApplicationFonts();
+// Loads Qt's Chinese translations for its own dialogs and buttons, once.
+void InstallQtTranslations();
 
 // The recent-file list: the newest first, at most `capacity` entries, no path twice.
 class RecentFileList final {

@@ -1,18 +1,27 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <ctime>
 #include <string_view>
+#include <vector>
 
 #include "app/SettingsStartUp.h"
+#include "app/WorkingFolder.h"
+#include "corrections/PeakSearch.h"
 #include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
+#include "platform/FileIo.h"
 #include "platform/WorkingDirectory.h"
+#include "record/CsvExport.h"
 #include "record/DataStore.h"
 #include "record/Globals.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
+#include "record/ReceiverText.h"
 #include "record/TextField.h"
 
 namespace {
@@ -57,23 +66,67 @@ bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
 
 constexpr std::string_view kUsage =
     "Usage: ravur [FILE]\n"
-    "       ravur --info FILE\n"
-    "       ravur --export OUT FILE\n"
+    "       ravur --info [--peaks N] FILE\n"
+    "       ravur --export OUT [--peaks N] FILE\n"
+    "       ravur --convert OUT.bsa [--peaks N] FILE\n"
+    "       ravur --init FOLDER\n"
     "\n"
-    "Ravur shows EMI receiver measurements: receiver text files (.bsa) and the\n"
-    "receiver's files of 18-byte or 26-byte records.\n"
+    "Ravur shows EMI receiver measurements: receiver text files (.bsa), the\n"
+    "receiver's files of 18-byte or 26-byte records, and the exports of other\n"
+    "receivers (semicolon trace exports, delimited tables).\n"
     "\n"
-    "  --info FILE   open FILE and print a summary of what it holds\n"
+    "  --info FILE   open FILE and print a summary of what it holds, its final-test\n"
+    "                rows with limits and margins, and the verdict\n"
     "  --export OUT FILE\n"
-    "                write the report of FILE to OUT: .bmp, .png or .pdf\n"
+    "                write the report of FILE to OUT: .bmp, .png or .pdf; or its\n"
+    "                traces and final-test rows to OUT.csv\n"
+    "  --convert OUT FILE\n"
+    "                save FILE as a receiver text file OUT\n"
+    "  --peaks N     first fill each final-test list with the N highest peaks of its\n"
+    "                trace against the limit (1 to 100)\n"
+    "  --init FOLDER prepare FOLDER as a working folder: its sysdata with the shipped\n"
+    "                limit standards, never overwriting a file\n"
     "  --help        show this help\n"
     "  --version     show the version\n";
+
+bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+// The cells of a list's worst row, or "none".
+std::string WorstRow(const std::optional<FinalTestRow>& row) {
+    if (!row)
+        return "none";
+    std::string out;
+    for (const std::string& cell : row->cells) {
+        if (!out.empty())
+            out += ' ';
+        out += cell;
+    }
+    return out;
+}
 
 } // namespace
 
 std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind) {
     std::string out;
     Line(out, "file kind", std::to_string(fileKind));
+    // What an import of another receiver's export found beyond the records' fields.
+    const ImportInfo& import = store.import;
+    if (!import.format.empty()) {
+        Line(out, "import", import.format);
+        if (!import.levelUnit.empty())
+            Line(out, "level unit", import.levelUnit);
+        for (const std::string& name : import.unused)
+            Line(out, "unused", name);
+        if (import.skippedRows > 0)
+            Line(out, "skipped rows", std::to_string(import.skippedRows));
+    }
     Line(out, "scan points", std::to_string(store.scanTrace.Size()));
     Line(out, "average points", std::to_string(store.avTrace.Size()));
     auto points = store.scanTrace.Points();
@@ -118,17 +171,103 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
             out += '\n';
         }
     }
+    const Verdict verdict = JudgeFinalTests(store);
+    Line(out, "verdict",
+         verdict.kind == Verdict::Fail ? "FAIL" : verdict.kind == Verdict::Pass ? "PASS" : "none");
+    Line(out, "worst QP", WorstRow(verdict.worst[0]));
+    Line(out, "worst AV", WorstRow(verdict.worst[1]));
     return out;
 }
 
-int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
-            DataStore& store, std::ostream& out, std::ostream& err) {
+std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
+                                            std::ostream& err) {
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    FileCommand c;
+    std::vector<std::string_view> plain;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--peaks") {
+            int n = 0;
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            const char* end = value + std::strlen(value);
+            const auto r = std::from_chars(value, end, n);
+            if (c.peaks || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                return std::nullopt;
+            }
+            c.peaks = n;
+            ++i;
+        } else {
+            plain.push_back(a);
+        }
+    }
+    if (plain.size() != (withOutput ? 2u : 1u)) {
+        err << "ravur: " << command
+            << (withOutput ? " takes an output file and a measurement file\n"
+                           : " takes one file name\n");
+        return std::nullopt;
+    }
+    if (withOutput)
+        c.out = std::string(plain[0]);
+    c.file = std::string(plain.back());
+    return c;
+}
+
+bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
+                    MeasurementParams& params, DataStore& store, OpenResult& opened,
+                    std::ostream& err) {
     RunSettingsStartUp(params, store, workingFolder);
-    OpenResult r = OpenMeasurementFile(path, params, store);
-    if (!r.opened) {
-        err << "ravur: cannot open " << path << ": " << r.error << '\n';
+    opened = OpenMeasurementFile(command.file, params, store);
+    if (!opened.opened) {
+        err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
+        return false;
+    }
+    if (command.peaks) {
+        PeakSearchSettings settings;
+        settings.count = *command.peaks;
+        FillFinalTestsFromPeaks(store, settings);
+    }
+    return true;
+}
+
+int RunConvert(const FileCommand& command, const std::string& workingFolder,
+               MeasurementParams& params, DataStore& store, std::ostream& err) {
+    OpenResult opened;
+    if (!OpenForCommand(command, workingFolder, params, store, opened, err))
+        return 1;
+    // The document's own save: the header the file came with, written safely.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (!WriteFileSafely(command.out, FormatReceiverText(params, store, local))) {
+        err << "ravur: cannot write " << command.out << ": " << std::strerror(errno) << '\n';
         return 1;
     }
+    return 0;
+}
+
+int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
+                 MeasurementParams& params, DataStore& store, std::ostream& err) {
+    OpenResult opened;
+    if (!OpenForCommand(command, workingFolder, params, store, opened, err))
+        return 1;
+    if (!WriteFileSafely(command.out, FormatCsv(store))) {
+        err << "ravur: cannot write " << command.out << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
+
+int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
+            DataStore& store, std::ostream& out, std::ostream& err, std::optional<int> peaks) {
+    FileCommand command;
+    command.file = path;
+    command.peaks = peaks;
+    OpenResult r;
+    if (!OpenForCommand(command, workingFolder, params, store, r, err))
+        return 1;
     return Print(out, err, MeasurementSummary(params, store, r.fileKind)) ? 0 : 1;
 }
 
@@ -141,11 +280,37 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     if (first == "--version")
         return Print(out, err, "Ravur " + std::string(kVersion) + "\n") ? 0 : 1;
     if (first == "--info") {
+        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, false, err);
+        if (!c)
+            return 2;
+        return RunInfo(c->file, CurrentDirectory(), gParams, gStore, out, err, c->peaks);
+    }
+    if (first == "--convert") {
+        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);
+        if (!c)
+            return 2;
+        return RunConvert(*c, CurrentDirectory(), gParams, gStore, err);
+    }
+    if (first == "--export") {
+        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);
+        if (!c)
+            return 2;
+        // The CSV needs no drawing; the pictures and the PDF are the window program's.
+        if (IsCsvName(c->out))
+            return RunCsvExport(*c, CurrentDirectory(), gParams, gStore, err);
+        return -1;
+    }
+    if (first == "--init") {
         if (argc != 3) {
-            err << "ravur: --info takes one file name\n";
+            err << "ravur: --init takes one folder\n";
             return 2;
         }
-        return RunInfo(argv[2], CurrentDirectory(), gParams, gStore, out, err);
+        std::string error;
+        if (!InitWorkingFolder(argv[2], error)) {
+            err << "ravur: cannot prepare " << argv[2] << ": " << error << '\n';
+            return 1;
+        }
+        return 0;
     }
     if (first.size() > 1 && first[0] == '-' && first != "--") {
         err << "ravur: unknown option " << first << " (see ravur --help)\n";

@@ -1,12 +1,44 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+
+#include "record/MeasurementFile.h"
 
 struct MeasurementParams;
 struct DataStore;
 
-// The command-line side of the program: `--info`, `--help`, `--version`.
+// The command-line side of the program: `--info`, `--convert`, `--export` to CSV,
+// `--init`, `--help`, `--version`. The pictures and the PDF of `--export` are drawn by
+// the window program.
+
+// The arguments of a command on a measurement file: `--info [--peaks N] FILE`,
+// `--export OUT [--peaks N] FILE`, `--convert OUT [--peaks N] FILE`.
+struct FileCommand {
+    std::string out; // empty for --info
+    std::string file;
+    std::optional<int> peaks; // fill the final-test lists with this many peaks each
+};
+// Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
+std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
+                                            std::ostream& err);
+
+// Runs the settings start-up of `workingFolder` and opens the command's file into the
+// records as the document does, then, where asked, the peak search. False, told on
+// `err`, when the file cannot be opened or holds no measurement.
+bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
+                    MeasurementParams& params, DataStore& store, OpenResult& opened,
+                    std::ostream& err);
+
+// `--convert`: saves the opened file as a receiver text file, as the document's save
+// does. `--export` to CSV: the traces and final-test rows. Exit status 0, or 1 with
+// one line on `err`.
+int RunConvert(const FileCommand& command, const std::string& workingFolder,
+               MeasurementParams& params, DataStore& store, std::ostream& err);
+int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
+                 MeasurementParams& params, DataStore& store, std::ostream& err);
+bool IsCsvName(std::string_view name);
 
 // The summary of an opened measurement, one "name: value" line each.
 std::string MeasurementSummary(const MeasurementParams& params, const DataStore& store,
@@ -18,9 +50,10 @@ std::string MeasurementSummary(const MeasurementParams& params, const DataStore&
 // cannot be written (both told on `err`). A settings file that cannot be written back
 // is told too, but is no failure of the command.
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
-            DataStore& store, std::ostream& out, std::ostream& err);
+            DataStore& store, std::ostream& out, std::ostream& err,
+            std::optional<int> peaks = std::nullopt);
 
 // Handles the command line when it asks for one of the command-line actions and
-// returns the exit status; returns -1 when the program should start normally. Output
-// that does not reach `out` makes the status 1.
+// returns the exit status; returns -1 when the window program should take it (the
+// window, or an export that draws). Output that does not reach `out` makes the status 1.
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "app/CRavurApp.h"
 #include "platform/Messages.h"
 #include "platform/QtMessageSink.h"
@@ -13,8 +14,12 @@
 
 extern "C" int RavurWindowProgram(int argc, char** argv) {
     // The export runs without a display.
-    if (argc >= 2 && std::string_view(argv[1]) == "--export")
-        return RunExport(argv[2], argv[3], std::cerr);
+    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
+        const std::optional<FileCommand> command = ParseFileCommand(argc, argv, true, std::cerr);
+        if (!command)
+            return 2;
+        return RunExport(command->out, command->file, std::cerr, command->peaks);
+    }
 
     // The one argument of the window program is the file to open; "--" lets its name
     // begin with a dash. Taken before Qt sees the arguments.

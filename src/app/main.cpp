@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <system_error>
 
-// The window program's module lies beside the executable.
+// The window program's module lies beside the executable in the build tree, and in
+// the library folder of an installed program.
 int RunWindowProgram(int argc, char** argv) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string module = (self.parent_path() / RAVUR_WINDOW_MODULE).string();
+    std::filesystem::path module = self.parent_path() / RAVUR_WINDOW_MODULE;
+#ifdef RAVUR_WINDOW_MODULE_INSTALLED
+    if (!std::filesystem::exists(module, error))
+        module = self.parent_path() / RAVUR_WINDOW_MODULE_INSTALLED;
+#endif
     // Never closed: the window system's libraries stay until the program ends.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto* run = handle ? reinterpret_cast<int (*)(int, char**)>(dlsym(handle, "RavurWindowProgram"))
@@ -27,13 +32,8 @@ int RunWindowProgram(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
-        if (argc != 4) {
-            std::cerr << "ravur: --export takes an output file and a measurement file\n";
-            return 2;
-        }
-        return RunWindowProgram(argc, argv);
-    }
+    // The command line checks every action's arguments; what needs drawing (the window,
+    // an export to a picture or a PDF) goes on to the window program.
     const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
     if (status >= 0)
         return status;

@@ -1,6 +1,9 @@
 #include "graph/CRavurView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +15,7 @@
 #include "graph/Marker.h"
 #include "graph/PlotFrame.h"
 #include "graph/Zoom.h"
+#include "panels/FinalTestRows.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
 #include "platform/PainterDc.h"
@@ -78,10 +82,18 @@ void CRavurView::paintEvent(QPaintEvent* /*event*/) {
         markerInitPending = 0;
     }
 
+    const QImage image = RenderClient();
+    if (image.isNull())
+        return;
+    QPainter screen(this);
+    screen.drawImage(0, 0, image);
+}
+
+QImage CRavurView::RenderClient() {
     const int w = clientRect.Width();
     const int h = clientRect.Height();
     if (w <= 0 || h <= 0)
-        return;
+        return QImage();
     QImage image(w, h, QImage::Format_RGB32);
     {
         QPainter painter(&image);
@@ -101,8 +113,27 @@ void CRavurView::paintEvent(QPaintEvent* /*event*/) {
             dc.LineTo(dragStart.x, dragStart.y);
         }
     }
-    QPainter screen(this);
-    screen.drawImage(0, 0, image);
+    return image;
+}
+
+void CRavurView::OnEditCopy() {
+    // The graph as the screen shows it, and the final-test rows as the lists show them,
+    // a row a line and a cell a tab, for a document or a spreadsheet.
+    auto* data = new QMimeData;
+    const QImage client = RenderClient();
+    if (!client.isNull())
+        data->setImageData(client.copy(ToQRect(graphArea)));
+    std::string text = "list\tindex\tfrequency (MHz)\tlevel\tlimit\tmargin\n";
+    for (int column = 0; column < 2; ++column) {
+        for (const FinalTestRow& row : FinalTestRows(gStore, column)) {
+            text += column == 0 ? "QP" : "AV";
+            for (const std::string& cell : row.cells)
+                text += "\t" + cell;
+            text += '\n';
+        }
+    }
+    data->setText(QString::fromStdString(text));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void CRavurView::DrawGraph(Dc& dc) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -76,6 +77,7 @@ public:
     void OnLevelBottomUp();
     void OnLevelBottomDown();
     void OnMarker();               // the marker on or off
+    void OnEditCopy();             // the graph and the final-test rows to the clipboard
     void MoveMarker(int direction); // 0 right, 1 left, 2 up (fifty right), 3 down
 
 signals:
@@ -94,6 +96,8 @@ protected:
 
 private:
     void OnSize(int width, int height);
+    // The whole client area as a paint draws it.
+    QImage RenderClient();
     void SetZoomAllowed(int allowed);
 
     CRavurDoc* doc_;

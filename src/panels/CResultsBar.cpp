@@ -146,6 +146,9 @@ void FillList(QTableWidget* list, const std::vector<FinalTestRow>& rows) {
             auto* cell = new QTableWidgetItem(QString::fromStdString(row.cells[column]));
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            // A margin above 0 is a point over its limit: it stands out in red.
+            if (column == 4 && row.Over())
+                cell->setForeground(QColor(255, 0, 0));
             list->setItem(index, column, cell);
         }
     }

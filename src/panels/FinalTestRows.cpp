@@ -21,8 +21,27 @@ std::vector<FinalTestRow> FinalTestRows(const DataStore& store, int column) {
         if (limit > 0) {
             row.cells[3] = FormatFixed(limit, 3);
             row.cells[4] = FormatFixed(level - limit, 3);
+            row.margin = level - limit;
         }
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+Verdict JudgeFinalTests(const DataStore& store) {
+    Verdict verdict;
+    bool anyLimit = false, anyOver = false;
+    for (int column = 0; column < 2; ++column) {
+        for (FinalTestRow& row : FinalTestRows(store, column)) {
+            if (!row.margin)
+                continue;
+            anyLimit = true;
+            anyOver = anyOver || row.Over();
+            std::optional<FinalTestRow>& worst = verdict.worst[column];
+            if (!worst || *row.margin > *worst->margin)
+                worst = std::move(row);
+        }
+    }
+    verdict.kind = anyOver ? Verdict::Fail : anyLimit ? Verdict::Pass : Verdict::None;
+    return verdict;
 }

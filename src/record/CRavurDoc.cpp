@@ -18,6 +18,7 @@ const QString kOpenFilterBsa = QStringLiteral("Receiver文件，(*.bsa)");
 const QString kSaveFilterBsa = QStringLiteral("Receiver文件,(*.bsa)");
 const QString kFilterBmp = QStringLiteral("图象文件(*.bmp)");
 const QString kFilterAll = QStringLiteral("All Files(*.*)");
+const QString kFilterOtherReceivers = QStringLiteral("其他接收机文件 (*.dat *.txt *.csv)");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -27,7 +28,7 @@ QString RunOpenDialog() {
     QFileDialog dialog(nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({kOpenFilterBsa, kFilterAll});
+    dialog.setNameFilters({kOpenFilterBsa, kFilterAll, kFilterOtherReceivers});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -94,6 +95,10 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
         view_->RefreshFinalTestLists();
         view_->InvalidateAll();
     }
+    // What was read is shown; the rows an export had that could not be read are told.
+    if (gStore.import.skippedRows > 0)
+        Tell(QStringLiteral("文件中有 %1 行数据无法读取，已跳过。")
+                 .arg(static_cast<qulonglong>(gStore.import.skippedRows)));
     return true;
 }
 

@@ -29,6 +29,7 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     store.testHeader = TestHeader{};
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;
+    store.import = ImportInfo{};
     store.scanTrace.Clear();
     store.avTrace.Clear();
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "record/Trace.h"
 
@@ -46,6 +48,14 @@ struct TransducerTable {
     float factor[kTablePoints];
 };
 
+// What the import of another receiver's export found beyond the records' own fields.
+struct ImportInfo {
+    std::string format;              // empty: the measurement is no import
+    std::string levelUnit;           // as the export names it, UTF-8 ("dBµV/m")
+    std::vector<std::string> unused; // what it holds that the program cannot show
+    std::size_t skippedRows = 0;     // rows that could not be read, or that were missing
+};
+
 // Everything the receiver files bring in and every view shows.
 struct DataStore {
     SpectrumTrace scanTrace; // main detector (peak or quasi-peak)
@@ -56,6 +66,7 @@ struct DataStore {
     LimitTable limits{};
     TransducerTable pkqpTransducer{};
     TransducerTable avTransducer{};
+    ImportInfo import;
 };
 
 // Empties the first seven texts of a test header: everything but ttime and remark.

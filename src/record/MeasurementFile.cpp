@@ -8,21 +8,28 @@
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
+#include "record/imports/Imports.h"
 
 namespace {
 
-constexpr std::size_t kHeadBytes = kMaxRecords * 26; // the records of either kind
+// Enough of the start of a file to tell other receivers' exports by their header and
+// first rows, and to hold the records of either kind.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+static_assert(kHeadBytes >= kMaxRecords * 26);
 
 // `head` is the start of the file (at least kHeadBytes of it, or all of a shorter
 // file); `anyKeyLine` walks the whole file for a line that begins with a key.
 template <typename AnyKeyLine>
 MeasurementContent ChooseContent(std::uint64_t length, std::span<const unsigned char> head,
-                                 AnyKeyLine&& anyKeyLine) {
+                                 AnyKeyLine&& anyKeyLine, ImportPlan& import) {
     if (length == 0)
         return MeasurementContent::None;
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     if (BeginsWithReceiverTextKey(text))
         return MeasurementContent::ReceiverText;
+    import = RecognizeImport(text, length <= head.size());
+    if (import.format != ImportFormat::None)
+        return MeasurementContent::Import;
     if (length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
         return MeasurementContent::Records18;
     if (length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
@@ -46,9 +53,10 @@ bool AnyLineBeginsWithKey(InputFile& file) {
 
 // Empties what the new measurement replaces and reads it; `readText` reads a receiver
 // text file.
-template <typename ReadText>
+template <typename ReadText, typename ReadImported>
 OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
-                MeasurementParams& params, DataStore& store, ReadText&& readText) {
+                MeasurementParams& params, DataStore& store, ReadText&& readText,
+                ReadImported&& readImport) {
     OpenResult result;
     if (content == MeasurementContent::None) {
         result.noMeasurement = true;
@@ -63,13 +71,18 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
         resetForTextFile(params, store);
         readText();
         break;
+    case MeasurementContent::Import:
+        // Shown as a receiver text file is: the whole report, the header it found.
+        result.fileKind = kFileReceiverText;
+        readImport();
+        break;
     case MeasurementContent::Records18:
         result.fileKind = kFileRecords18;
         readRecordFile18(head.first(std::min(head.size(), kMaxRecords * 18)), params, store);
         break;
     case MeasurementContent::Records26:
         result.fileKind = kFileRecords26;
-        readRecordFile26(head, params, store);
+        readRecordFile26(head.first(std::min(head.size(), kMaxRecords * 26)), params, store);
         break;
     case MeasurementContent::None:
         break;
@@ -89,9 +102,12 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
     }
     std::vector<unsigned char> head(kHeadBytes);
     head.resize(file.ReadAt(0, head.data(), head.size()));
+    ImportPlan import;
     const MeasurementContent content =
-        ChooseContent(file.Length(), head, [&] { return AnyLineBeginsWithKey(file); });
-    return Read(content, head, params, store, [&] { readReceiverText(file, params, store); });
+        ChooseContent(file.Length(), head, [&] { return AnyLineBeginsWithKey(file); }, import);
+    return Read(
+        content, head, params, store, [&] { readReceiverText(file, params, store); },
+        [&] { ReadImport(import, file, params, store); });
 }
 
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
@@ -99,8 +115,10 @@ OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& para
     const std::span<const unsigned char> all(reinterpret_cast<const unsigned char*>(bytes.data()),
                                              bytes.size());
     const std::span<const unsigned char> head = all.first(std::min(all.size(), kHeadBytes));
+    ImportPlan import;
     const MeasurementContent content =
-        ChooseContent(bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); });
-    return Read(content, head, params, store,
-                [&] { readReceiverTextBuffer(bytes, params, store); });
+        ChooseContent(bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); }, import);
+    return Read(
+        content, head, params, store, [&] { readReceiverTextBuffer(bytes, params, store); },
+        [&] { ReadImport(import, bytes, params, store); });
 }

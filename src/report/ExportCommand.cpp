@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "app/SettingsStartUp.h"
 #include "graph/GraphView.h"
 #include "platform/FileIo.h"
@@ -64,13 +66,30 @@ bool WritePng(const std::string& path, const PlotView& view, int fileKind, const
     return false;
 }
 
+// The command line prints its own output and its own errors only: Qt's notes on its
+// environment (a missing runtime folder, fonts) are not for the user of a command.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+    }
+}
+
 // A drawing needs a Qt application object for its fonts; the command line has none of
 // its own, and there may be no display.
 class OffscreenApplication final {
   public:
     OffscreenApplication() {
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            previousHandler_ = qInstallMessageHandler(QuietQtMessages);
+            quiet_ = true;
             app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        }
+    }
+    ~OffscreenApplication() {
+        app_.reset();
+        if (quiet_)
+            qInstallMessageHandler(previousHandler_);
     }
     OffscreenApplication(const OffscreenApplication&) = delete;
     OffscreenApplication& operator=(const OffscreenApplication&) = delete;
@@ -84,28 +103,37 @@ class OffscreenApplication final {
     char* argv_[4] = {name_, option_, platform_, nullptr};
     int argc_ = 3;
     std::unique_ptr<QGuiApplication> app_;
+    QtMessageHandler previousHandler_ = nullptr;
+    bool quiet_ = false;
 };
 
 } // namespace
 
-int RunExport(const std::string& out, const std::string& file, std::ostream& err) {
-    return RunExport(out, file, CurrentDirectory(), gParams, gStore, err);
+int RunExport(const std::string& out, const std::string& file, std::ostream& err,
+              std::optional<int> peaks) {
+    return RunExport(out, file, CurrentDirectory(), gParams, gStore, err, peaks);
 }
 
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
-              MeasurementParams& params, DataStore& store, std::ostream& err) {
+              MeasurementParams& params, DataStore& store, std::ostream& err,
+              std::optional<int> peaks) {
+    FileCommand command;
+    command.out = out;
+    command.file = file;
+    command.peaks = peaks;
+    // The CSV is the command line's; it draws nothing.
+    if (IsCsvName(out))
+        return RunCsvExport(command, workingFolder, params, store, err);
     const OutputKind kind = KindOf(out);
     if (kind == OutputKind::None) {
-        err << "ravur: cannot write " << out << ": the name must end in .bmp, .png or .pdf\n";
+        err << "ravur: cannot write " << out
+            << ": the name must end in .bmp, .png, .pdf or .csv\n";
         return 1;
     }
 
-    RunSettingsStartUp(params, store, workingFolder);
-    const OpenResult opened = OpenMeasurementFile(file, params, store);
-    if (!opened.opened) {
-        err << "ravur: cannot open " << file << ": " << opened.error << '\n';
+    OpenResult opened;
+    if (!OpenForCommand(command, workingFolder, params, store, opened, err))
         return 1;
-    }
 
     OffscreenApplication app;
     if (!app.usable()) {

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,7 +61,10 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
                          "AV 2 0.925 41.740 46.000 -4.260\n"
                          "AV 3 2.045 34.590 46.000 -11.410\n"
                          "AV 4 11.550 40.530 50.000 -9.470\n"
-                         "AV 5 15.115 30.350 50.000 -19.650\n");
+                         "AV 5 15.115 30.350 50.000 -19.650\n"
+                         "verdict: FAIL\n"
+                         "worst QP: 0 0.200 58.450 64.571 -6.121\n"
+                         "worst AV: 1 0.330 50.890 50.857 0.033\n");
     EXPECT_EQ(err.str(), "");
 }
 
@@ -193,6 +199,14 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         {{"ravur", "--version"}, 0, "Ravur 1.0"},
         {{"ravur", "--bogus"}, 2, ""},
         {{"ravur", "--info"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "0", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "101", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3x", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks"}, 2, ""},
+        {{"ravur", "--convert", "out.bsa"}, 2, ""},
+        {{"ravur", "--export", "out.bmp"}, 2, ""},
+        {{"ravur", "--export", "out.bmp", "--peaks", "3", "f.bsa"}, -1, ""}, // the drawing's
+        {{"ravur", "--init"}, 2, ""},
         {{"ravur"}, -1, ""},
         {{"ravur", "file.bsa"}, -1, ""},
     };
@@ -205,6 +219,125 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
             << c.args.back();
         EXPECT_NE(out.str().find(c.outPart), std::string::npos) << c.args.back();
     }
+}
+
+std::string Info(const std::string& file, std::optional<int> peaks = std::nullopt) {
+    TempDir dir;
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunInfo(file, dir.path(), params, store, out, err, peaks), 0) << err.str();
+    return out.str();
+}
+
+bool Has(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
+    const std::string info = Info(FixturePath("realdata/test_2.DAT"));
+    EXPECT_TRUE(Has(info, "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
+                          "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
+        << info;
+    EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
+    TempDir dir;
+    WriteFileBytes(dir.File("broken.csv"), "Frequency,Peak\n1,40\n2,x\n3,41\n");
+    EXPECT_TRUE(Has(Info(dir.File("broken.csv")), "skipped rows: 1\n"));
+}
+
+// --convert writes what it opened as a receiver text file, through the document's own
+// save, and opening that gives the same (ranges to the format's three decimals).
+TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
+    for (const char* name : {"realdata/250128_OBC758_1_OP1_HVneg.TXT", "realdata/test_2.DAT"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream err;
+        FileCommand command{dir.File("out.bsa"), FixturePath(name), std::nullopt};
+        ASSERT_EQ(RunConvert(command, dir.path(), params, store, err), 0) << err.str();
+        const std::string saved = ReadFileBytes(dir.File("out.bsa"));
+        EXPECT_TRUE(saved.starts_with("operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:"));
+
+        MeasurementParams back{};
+        DataStore again;
+        OpenResult opened;
+        FileCommand reopen{"", dir.File("out.bsa"), std::nullopt};
+        ASSERT_TRUE(OpenForCommand(reopen, dir.path(), back, again, opened, err));
+        EXPECT_EQ(again.scanTrace.Size(), store.scanTrace.Size());
+        EXPECT_EQ(again.avTrace.Size(), store.avTrace.Size());
+        EXPECT_NEAR(back.startFreq, params.startFreq, 5e-4);
+        EXPECT_NEAR(back.stopFreq, params.stopFreq, 5e-4);
+        EXPECT_NEAR(back.freqStep, params.freqStep, 5e-4);
+        EXPECT_EQ(std::string(GetTextField(again.testHeader.testtime)),
+                  std::string(GetTextField(store.testHeader.testtime)));
+        EXPECT_EQ(again.testHeader.detector, store.testHeader.detector);
+        for (std::size_t i = 0; i < store.scanTrace.Size(); i += 997)
+            EXPECT_NEAR(again.scanTrace[i].level, store.scanTrace[i].level, 1e-4);
+    }
+
+    // A file that cannot be written is one line with the reason.
+    TempDir dir;
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream err;
+    FileCommand command{dir.File("no/such/folder/out.bsa"), SamplePath("sample.bsa"), std::nullopt};
+    EXPECT_EQ(RunConvert(command, dir.path(), params, store, err), 1);
+    EXPECT_TRUE(Has(err.str(), "No such file or directory\n")) << err.str();
+}
+
+TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
+    TempDir dir;
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream err;
+    FileCommand command{dir.File("out.csv"), SamplePath("sample.bsa"), std::nullopt};
+    ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
+    const std::string csv = ReadFileBytes(dir.File("out.csv"));
+    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,")) << csv.substr(0, 80);
+    EXPECT_TRUE(Has(csv, "\n\nlist,index,frequency (MHz),level,limit,margin\n"
+                         "QP,0,0.200,58.450,64.571,-6.121\n"));
+    EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\n"));
+    // One row a frequency: the sample's traces share theirs.
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12);
+}
+
+// --peaks fills the final-test lists from the traces, against the limit in force,
+// before the summary: the critical frequencies with their margins.
+TEST(InfoCommand, PeaksFromTheScanReplaceTheFinalTests) {
+    const std::string info = Info(SamplePath("sample.bsa"), 4);
+    EXPECT_TRUE(Has(info, "final-test QP rows: 4\nfinal-test AV rows: 4\n")) << info;
+    EXPECT_TRUE(Has(info, "\nQP 3 ")) << info;
+    EXPECT_FALSE(Has(info, "\nQP 4 ")) << info;
+    EXPECT_TRUE(Has(info, "\nAV 3 ")) << info;
+    EXPECT_NE(info, Info(SamplePath("sample.bsa")));
+}
+
+TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {
+    TempDir dir;
+    const std::string folder = dir.File("work");
+    WriteFileBytes(dir.File("mine.lmt"), "");
+    std::filesystem::create_directories(folder + "/sysdata");
+    WriteFileBytes(folder + "/sysdata/CISPR32B-CE.lmt", "limitfilename=mine\n");
+    std::string arg0 = "ravur", arg1 = "--init", arg2 = folder;
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data()};
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine(3, argv, out, err), 0) << err.str();
+    const std::vector<std::string> shipped = FilesIn(std::string(RAVUR_RESOURCES_DIR) + "/sysdata");
+    EXPECT_EQ(FilesIn(folder + "/sysdata"), shipped);
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/CISPR32B-CE.lmt"), "limitfilename=mine\n");
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/FCC15B-R3.lmt"),
+              ReadFileBytes(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/FCC15B-R3.lmt"));
+    // Again: nothing changes, nothing fails.
+    EXPECT_EQ(RunCommandLine(3, argv, out, err), 0);
+
+    // A folder that cannot be made is one line and status 1.
+    std::string bad = dir.File("mine.lmt") + "/work";
+    char* badArgv[] = {arg0.data(), arg1.data(), bad.data()};
+    std::ostringstream err2;
+    EXPECT_EQ(RunCommandLine(3, badArgv, out, err2), 1);
+    const std::string said = err2.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // An output stream whose writes fail as on a full disk.

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "panels/FinalTestRows.h"
@@ -40,6 +42,51 @@ TEST(FinalTestRows, RowsFollowTheEntriesAndTheLimit) {
     noLimit.finalTests = t;
     EXPECT_EQ(FinalTestRows(noLimit, 0)[0].cells, (Cells{"0", "100.000", "36.500", "", ""}));
     EXPECT_TRUE(FinalTestRows(DataStore{}, 1).empty());
+}
+
+TEST(FinalTestRows, TheVerdictAndTheWorstRowOfEachList) {
+    // A flat QP line of 40 and a flat AV line of 30, from 1 to 100 MHz.
+    DataStore base;
+    const float limits[][2] = {{1, 40}, {100, 40}, {1, 30}, {100, 30}};
+    for (int i = 0; i < 4; ++i) {
+        base.limits.limitFreq[i] = limits[i][0];
+        base.limits.limitLevel[i] = limits[i][1];
+    }
+    struct Point {
+        int column;
+        float freq, level;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        Verdict::Kind kind;
+        std::optional<int> worstQp, worstAv; // the index of the worst row
+    } cases[] = {
+        {"no rows", {}, Verdict::None, {}, {}},
+        {"rows without a limit", {{0, 200, 50}, {1, 300, 40}}, Verdict::None, {}, {}},
+        {"all under their limits", {{0, 10, 35}, {0, 20, 38}, {1, 10, 20}}, Verdict::Pass, 1, 0},
+        {"exactly on the limit passes", {{0, 10, 40}}, Verdict::Pass, 0, {}},
+        {"one average point over", {{0, 10, 35}, {1, 10, 20}, {1, 20, 30.5f}}, Verdict::Fail, 0, 1},
+        {"of two alike the first", {{0, 10, 39}, {0, 20, 39}}, Verdict::Pass, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataStore store = base;
+        int rows[2] = {0, 0};
+        for (const Point& p : c.points) {
+            store.finalTests.finalTestFreq[rows[p.column]][p.column] = p.freq;
+            store.finalTests.finalTestLevel[rows[p.column]++][p.column] = p.level;
+        }
+        const Verdict v = JudgeFinalTests(store);
+        EXPECT_EQ(v.kind, c.kind);
+        const std::optional<int> worst[2] = {c.worstQp, c.worstAv};
+        for (int column = 0; column < 2; ++column) {
+            ASSERT_EQ(v.worst[column].has_value(), worst[column].has_value()) << column;
+            if (worst[column]) {
+                EXPECT_EQ(v.worst[column]->index, *worst[column]) << column;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -306,4 +306,20 @@ TEST_F(ResultsBarTest, TheGridCoversTheWholeListWithAndWithoutRows) {
     }
 }
 
+// A margin above 0, a point over its limit, is drawn in red; every other cell as before.
+TEST_F(ResultsBarTest, AMarginOverTheLimitIsRed) {
+    ASSERT_TRUE(doc_.OnOpenDocument(WriteReceiverFile("over.bsa", kFinalTests + kLimitLines)));
+    const QTableWidget& qp = *Bar().qpList();
+    const QColor normal = qp.item(0, 3)->foreground().color();
+    for (int row = 0; row < qp.rowCount(); ++row) {
+        const bool over = qp.item(row, 4)->text().toDouble() > 0;
+        SCOPED_TRACE(qp.item(row, 1)->text().toStdString());
+        EXPECT_EQ(qp.item(row, 4)->foreground().color(), over ? QColor(255, 0, 0) : normal);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(qp.item(row, column)->foreground().color(), normal);
+    }
+    EXPECT_EQ(qp.item(1, 4)->text(), QStringLiteral("2.250")); // 42.25 against 40
+    EXPECT_EQ(qp.item(1, 4)->foreground().color(), QColor(255, 0, 0));
+}
+
 } // namespace

@@ -93,6 +93,20 @@ TEST(Document, AFileThatCannotBeOpenedChangesNothingAndSaysSo) {
     EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));
 }
 
+// Another receiver's export opens as the report of a receiver text file does; rows
+// that could not be read are told, and the rest is shown.
+TEST(Document, AnExportWithRowsThatCannotBeReadOpensAndSaysSo) {
+    DocFixture f;
+    WriteFileBytes(f.dir.File("scan.csv"), "Frequency [MHz],Peak,Avg\n0.15,40,30\n0.2,x,31\n"
+                                           "0.25,42,32\n");
+    f.chosen = f.Path("scan.csv");
+    f.doc.OnFileOpen();
+    EXPECT_EQ(f.doc.fileKind, 2);
+    EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("scan"));
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u);
+    EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中有 1 行数据无法读取，已跳过。"});
+}
+
 TEST(Document, SavingByExtension) {
     DocFixture f;
     ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));

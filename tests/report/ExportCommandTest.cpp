@@ -108,8 +108,8 @@ TEST_F(ExportCommand, FailuresGiveOneLineAndStatusOne) {
         {dir.File("a.png"), inputs.File("empty.dat"), "no measurement"},
         {dir.File("no/such/folder/a.bmp"), SamplePath("sample.bsa"), "cannot write"},
         {dir.File("no/such/folder/a.pdf"), SamplePath("sample.bsa"), "cannot write"},
-        {dir.File("a.jpg"), SamplePath("sample.bsa"), ".bmp, .png or .pdf"},
-        {dir.File("report"), SamplePath("sample.bsa"), ".bmp, .png or .pdf"},
+        {dir.File("a.jpg"), SamplePath("sample.bsa"), ".pdf or .csv"},
+        {dir.File("report"), SamplePath("sample.bsa"), ".pdf or .csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out + " " + c.file);

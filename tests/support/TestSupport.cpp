@@ -109,3 +109,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 std::string SamplePath(std::string_view name) {
     return std::string(RAVUR_SAMPLES_DIR) + "/" + std::string(name);
 }
+
+std::string FixturePath(std::string_view name) {
+    return std::string(RAVUR_FIXTURES_DIR) + "/" + std::string(name);
+}

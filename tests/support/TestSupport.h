@@ -68,3 +68,5 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
 std::vector<std::string> FilesIn(const std::string& folder);
 std::string SamplePath(std::string_view name);
+// A file of tests/fixtures, by its path there ("realdata/test_2.DAT").
+std::string FixturePath(std::string_view name);

@@ -104,6 +104,7 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "  退出(&X)",
                                                   "设置(&S)",
                                                   "  测量设置(&C)",
+                                                  "  峰值搜索",
                                                   "查看(&V)",
                                                   "  放大(&Z)",
                                                   "  还原(&R) (grayed)",
@@ -111,7 +112,7 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "  关于 Ravur(&A)...",
                                               });
 
-const Lines kFullToolBar = {"新建", "打开", "保存", "|", "剪切 (disabled)", "复制 (disabled)",
+const Lines kFullToolBar = {"新建", "打开", "保存", "|", "剪切 (disabled)", "复制",
                             "粘贴 (disabled)", "|", "打印", "|", "关于", "|", "", "", "", "", "|",
                             "", " (disabled)", "|", ""};
 
@@ -224,7 +225,7 @@ TEST_F(MainFrameTest, AcceleratorsAreBoundOnlyWhereACommandIsHandled) {
     for (const QKeySequence& k : bound)
         keys.push_back(Text(k.toString(QKeySequence::PortableText)));
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+C", "Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S"}));
 }
 
 // The settings start-up runs once, at the first paint, from the folder that was

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The limit standards the program ships and the preparation of a working folder, so
+// that an installed program is usable without its source tree.
+
+// Where the shipped standards are: beside an installed program in share/ravur/sysdata,
+// else in the source tree the program was built from. Nothing when neither is there.
+std::optional<std::string> ShippedSysdataFolder();
+
+// Prepares `folder` as a working folder: its `sysdata` folder with every shipped
+// standard it does not hold yet. A file already there is never overwritten. False, with
+// `error` saying why, when the folder or a file cannot be made.
+bool InitWorkingFolder(const std::string& folder, std::string& error);

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "record/CsvExport.h"
+#include "record/DataStore.h"
+
+namespace {
+
+TEST(CsvExport, TracesByFrequencyThenTheFinalTestRows) {
+    DataStore store;
+    store.scanTrace.Set(0.15f, 45.25f);
+    store.scanTrace.Set(0.2f, 44.0f);
+    store.scanTrace.Set(30.0f, -1.5f);
+    store.avTrace.Set(0.2f, 30.125f);
+    store.avTrace.Set(0.25f, 29.0f);
+    // A flat limit of 40 from 0.15 to 30 MHz, which both lists are asked against.
+    store.limits.limitFreq[0] = 0.15f;
+    store.limits.limitLevel[0] = 40.0f;
+    store.limits.limitFreq[1] = 30.0f;
+    store.limits.limitLevel[1] = 40.0f;
+    store.finalTests.finalTestFreq[0][0] = 0.2f;
+    store.finalTests.finalTestLevel[0][0] = 44.0f;
+    store.finalTests.finalTestFreq[2][1] = 0.25f;
+    store.finalTests.finalTestLevel[2][1] = 29.0f;
+    EXPECT_EQ(FormatCsv(store), "frequency (MHz),main level,average level\n"
+                                "0.15,45.25,\n"
+                                "0.2,44,30.125\n"
+                                "0.25,,29\n"
+                                "30,-1.5,\n"
+                                "\n"
+                                "list,index,frequency (MHz),level,limit,margin\n"
+                                "QP,0,0.200,44.000,40.000,4.000\n"
+                                "AV,2,0.250,29.000,40.000,-11.000\n");
+    EXPECT_EQ(FormatCsv(DataStore{}), "frequency (MHz),main level,average level\n\n"
+                                      "list,index,frequency (MHz),level,limit,margin\n");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Other receivers' exports: the two real scans, and small files of every variant the
+// readers know, through the same open the program uses (from a buffer and from a file).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/MeasurementFile.h"
+#include "record/MeasurementParams.h"
+#include "record/TextField.h"
+#include "record/imports/ImportReaders.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Opened {
+    MeasurementParams params{};
+    DataStore store;
+    OpenResult result;
+    Opened() { applyDefaults(params, store.testHeader); }
+};
+
+// Opens `bytes` from a buffer and from a file, and checks that both give the same.
+Opened Open(const std::string& bytes) {
+    Opened fromBuffer;
+    fromBuffer.result = OpenMeasurementBuffer(bytes, fromBuffer.params, fromBuffer.store);
+    TempDir dir;
+    WriteFileBytes(dir.File("export"), bytes);
+    Opened fromFile;
+    fromFile.result = OpenMeasurementFile(dir.File("export"), fromFile.params, fromFile.store);
+    EXPECT_EQ(fromFile.result.opened, fromBuffer.result.opened);
+    EXPECT_EQ(fromFile.store.scanTrace.Size(), fromBuffer.store.scanTrace.Size());
+    EXPECT_EQ(fromFile.store.avTrace.Size(), fromBuffer.store.avTrace.Size());
+    EXPECT_EQ(std::memcmp(&fromFile.params, &fromBuffer.params, sizeof fromFile.params), 0);
+    EXPECT_EQ(std::memcmp(&fromFile.store.testHeader, &fromBuffer.store.testHeader,
+                          sizeof fromFile.store.testHeader),
+              0);
+    EXPECT_EQ(fromFile.store.import.unused, fromBuffer.store.import.unused);
+    EXPECT_EQ(fromFile.store.import.skippedRows, fromBuffer.store.import.skippedRows);
+    return fromBuffer;
+}
+
+std::string Text(const char (&field)[13]) { return Cp936ToUtf8(GetTextField(field)); }
+std::string Text(const char (&field)[30]) { return Cp936ToUtf8(GetTextField(field)); }
+
+TEST(Imports, TheRealScansOpenWithAllTheirPoints) {
+    struct Case {
+        const char* file;
+        std::size_t points;
+        double start, stop, step;
+        std::vector<std::string> unused;
+        const char* testtime;
+        float f;
+        float main, average;
+    } cases[] = {
+        {"realdata/250128_OBC758_1_OP1_HVneg.TXT", 6634, 0.15, 29.9985, 0.0045, {},
+         "28.01.2025 15:59:14", 0.168f, 59.04f, 52.52f},
+        {"realdata/test_2.DAT", 13268, 0.15, 30.0, 0.00225, {"TRACE 4 QUASI PEAK"}, "15.Oct 25",
+         0.15225f, 8.157150f, -3.234932f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Opened o = Open(ReadFileBytes(FixturePath(c.file)));
+        ASSERT_TRUE(o.result.opened);
+        EXPECT_EQ(o.result.fileKind, kFileReceiverText); // the report page, as a text file
+        EXPECT_EQ(o.store.scanTrace.Size(), c.points);
+        EXPECT_EQ(o.store.avTrace.Size(), c.points);
+        EXPECT_NEAR(o.params.startFreq, c.start, 1e-6);
+        EXPECT_NEAR(o.params.stopFreq, c.stop, 1e-5);
+        EXPECT_NEAR(o.params.freqStep, c.step, 1e-7);
+        EXPECT_EQ(+o.params.rangeStart[0], 0.0);
+        EXPECT_EQ(o.store.import.levelUnit, "dBµV");
+        EXPECT_EQ(o.store.import.unused, c.unused);
+        EXPECT_EQ(o.store.import.skippedRows, 0u);
+        EXPECT_EQ(o.store.testHeader.detector, kDetectorPeakAverage);
+        EXPECT_EQ(Text(o.store.testHeader.testtime), c.testtime);
+        EXPECT_TRUE(o.store.textHeaderLoaded);
+        EXPECT_EQ(o.store.scanTrace.Find(c.f), c.main);
+        EXPECT_EQ(o.store.avTrace.Find(c.f), c.average);
+        EXPECT_EQ(o.params.detectorMode, kDetectorPeak); // the settings' own stays
+    }
+}
+
+struct TableCase {
+    const char* what;
+    std::string file;
+    std::size_t main, average;
+    float f;          // a frequency in MHz the file has
+    float level;      // its main level, or its average level where there is no main one
+    int detector;
+    std::string unit;
+    std::vector<std::string> unused;
+    std::size_t skipped = 0;
+};
+
+// Opens the case's file and checks what every import case tells.
+Opened ExpectImported(const TableCase& c) {
+    Opened o = Open(c.file);
+    EXPECT_TRUE(o.result.opened);
+    EXPECT_EQ(o.store.scanTrace.Size(), c.main);
+    EXPECT_EQ(o.store.avTrace.Size(), c.average);
+    const SpectrumTrace& trace = c.main > 0 ? o.store.scanTrace : o.store.avTrace;
+    EXPECT_EQ(trace.Find(c.f), c.level);
+    EXPECT_EQ(o.store.testHeader.detector, c.detector);
+    EXPECT_EQ(o.store.import.levelUnit, c.unit);
+    EXPECT_EQ(o.store.import.unused, c.unused);
+    EXPECT_EQ(o.store.import.skippedRows, c.skipped);
+    return o;
+}
+
+TEST(Imports, DelimitedTables) {
+    const TableCase cases[] = {
+        {"comma, Hz in the name, CRLF", "Frequency (Hz),Peak,Average\r\n150000,45.5,30\r\n200000,46,31\r\n",
+         2, 2, 0.2f, 46.0f, kDetectorPeakAverage, "", {}},
+        {"semicolon, quotes, decimal comma, kHz", "\"Freq [kHz]\";\"QP [dBuV]\";\"AV [dBuV]\"\n"
+         "\"150,0\";\"45,25\";\"30,5\"\n\"152,5\";\"44\";\"29\"\n",
+         2, 2, 0.1525f, 44.0f, kDetectorQuasiPeak, "dBµV", {}},
+        {"tab, a row of units, GHz, dBµV/m in UTF-8", "Freq\tMax Peak\tCAvg\n[GHz]\t[dBµV/m]\t[dBµV/m]\n\n"
+         "1.0\t40\t30\n1.5\t41\t31\n",
+         2, 2, 1500.0f, 41.0f, kDetectorPeakAverage, "dBµV/m", {}},
+        {"segments", "\"Seg1_Freq[Hz]\";\"Level[dBuV]\";\"Seg2_Freq[Hz]\";\"Level[dBuV]\"\n"
+         "\"150000,0\";\"40,5\";\"30000000,0\";\"20,0\"\n\"160000,0\";\"41,5\";\"30100000,0\";\"21,0\"\n",
+         2, 0, 0.16f, 41.5f, kDetectorPeak, "dBµV", {"Seg2_Freq[Hz]", "Level[dBuV]"}},
+        {"average only, lone CRs", "Frequency;AV\r0.15;30\r0.2;31\r", 0, 2, 0.2f, 31.0f,
+         kDetectorAverage, "", {}},
+        {"a peak and a quasi-peak column", "freq,QP,PK,Avg\n1,30,40,20\n2,31,41,21\n", 2, 2, 2.0f,
+         41.0f, kDetectorPeakAverage, "", {"QP"}},
+        {"rows that cannot be read, empty cells", "Preamble line\nFrequency,Peak,Avg\n1,40,30\n"
+         "2,x,31\n3,41,\nabc,1,2\n4,42,32\n",
+         3, 2, 3.0f, 41.0f, kDetectorPeakAverage, "", {}, 2},
+        {"a second table after a blank line", "frequency (MHz),main level,average level\n0.15,45.2,\n"
+         "0.2,44,30\n\nlist,index,frequency (MHz),level,limit,margin\nQP,0,0.200,44.000,,\n",
+         2, 1, 0.2f, 44.0f, kDetectorPeakAverage, "", {"2 lines after the table"}},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = ExpectImported(c);
+        EXPECT_EQ(o.store.import.format, "delimited table");
+    }
+}
+
+TEST(Imports, SemicolonTraceExports) {
+    const std::string head = "Type;ESRx;\r\nDate;1.Jan 26;\r\nTime;08:15:00;\r\nx-Unit;kHz;\r\n"
+                             "y-Unit;dBuV/m;\r\n";
+    const TableCase cases[] = {
+        {"quasi-peak first, then peak: the peak trace is the main one",
+         head + "TRACE 1:\r\nTrace Mode;CLR/WRITE;\r\nDetector;QUASI PEAK;\r\nValues;2;\r\n"
+                "150;20;\r\n200;21;\r\nTRACE 2:\r\nTrace Mode;BLANK;\r\nTRACE 3:\r\nDetector;MAX PEAK;\r\n"
+                "Values;2;\r\n150;30;\r\n200;31;\r\n",
+         2, 0, 0.2f, 31.0f, kDetectorPeak, "dBµV/m", {"TRACE 1 QUASI PEAK"}},
+        {"counts that do not match",
+         head + "TRACE 1:\r\nDetector;MAX PEAK;\r\nValues;4;\r\n150;30;\r\n200;31;\r\nTRACE 2:\r\n"
+                "Detector;AVERAGE;\r\nValues;1;\r\n150;10;\r\n200;11;\r\n",
+         2, 1, 0.15f, 30.0f, kDetectorPeakAverage, "dBµV/m", {}, 3},
+        {"a detector the program has no trace for",
+         head + "TRACE 1:\r\nDetector;RMS;\r\nValues;1;\r\n150;30;\r\nTRACE 2:\r\nDetector;AVERAGE;\r\n"
+                "Values;1;\r\n150;10;\r\n",
+         0, 1, 0.15f, 10.0f, kDetectorAverage, "dBµV/m", {"TRACE 1 RMS"}},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = ExpectImported(c);
+        EXPECT_EQ(Text(o.store.testHeader.testtime), "1.Jan 26 08:15:00");
+    }
+
+    // Scan blocks give the ranges, in their own units.
+    Opened o = Open(head + "Scan 1:\r\nStart;9;kHz\r\nStop;150;kHz\r\nStep;0.2;kHz\r\nScan 2:\r\n"
+                           "Start;0.15;MHz\r\nStop;30;MHz\r\nStep;4.5;kHz\r\nTRACE 1:\r\n"
+                           "Detector;PK;\r\nValues;1;\r\n150;30;\r\n");
+    ASSERT_TRUE(o.result.opened);
+    EXPECT_DOUBLE_EQ(o.params.startFreq, 0.009);
+    EXPECT_DOUBLE_EQ(o.params.stopFreq, 0.15);
+    EXPECT_DOUBLE_EQ(o.params.freqStep, 0.0002);
+    EXPECT_DOUBLE_EQ(o.params.rangeStart[0], 0.15);
+    EXPECT_DOUBLE_EQ(o.params.rangeStop[0], 30.0);
+    EXPECT_DOUBLE_EQ(o.params.rangeStep[0], 0.0045);
+}
+
+TEST(Imports, HeaderTextsInEitherEncodingAndCutToTheirField) {
+    for (const std::string& name : {std::string("J\xFCrgen"), std::string("J\xC3\xBCrgen")}) {
+        Opened o = Open("EUT\n----\nModel : Ladeger\xE4t OBC 7.5 kW with a long name\nOperator : " +
+                        name + "\n\nFrequency [MHz]\tPeak\n0.15\t40\n0.2\t41\n");
+        ASSERT_TRUE(o.result.opened);
+        EXPECT_EQ(Text(o.store.testHeader.operatorName), "Jürgen");
+        EXPECT_EQ(Text(o.store.testHeader.eut), "Ladeger?t OB"); // 12 bytes; GBK has no ä
+    }
+}
+
+TEST(Imports, WhatLooksLikeATableButHasNoRowsHoldsNoMeasurement) {
+    for (const char* file : {"Frequency,Peak\n", "Frequency,Peak\nfirst,second\n",
+                             "Freq;Level\n\n\n", "Notes, and nothing else\n"}) {
+        SCOPED_TRACE(file);
+        Opened o = Open(file);
+        EXPECT_FALSE(o.result.opened);
+        EXPECT_TRUE(o.result.noMeasurement);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Reading on threads gives exactly what reading one line after the other gives: rows
+// that cannot be read, a blank line that ends a table, counts that do not match, value
+// rows beyond a count, all wherever the blocks of the threads begin and end.
+TEST(Imports, ReadingOnThreadsGivesWhatReadingInTurnGives) {
+    std::string table = "A report\r\n\r\nFreq [kHz];Peak;AV\r\n[kHz];[dBuV];[dBuV]\r\n\r\n";
+    std::string trace = "Type;x;\r\nx-Unit;kHz;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\nValues;60000;\r\n";
+    for (int i = 0; i < 150000; ++i) {
+        const std::string f = std::to_string(150 + i) + "," + std::to_string(i % 7);
+        table += f + ";" + std::to_string(40 + i % 13) + ",5;" + (i % 5 ? "30" : "") + "\r\n";
+        if (i % 9973 == 0)
+            table += "not a row\r\n";
+        if (i == 120000)
+            table += "\r\n"; // the table ends here
+        trace += std::to_string(150 + i) + ";" + std::to_string(i % 50) + ";\r\n";
+        if (i % 7919 == 0)
+            trace += "broken;row;x\r\n";
+        if (i == 70000)
+            trace += "TRACE 2:\r\nDetector;AVERAGE;\r\nValues;70000;\r\n";
+    }
+    for (const std::string* bytes : {&table, &trace}) {
+        const ImportPlan plan = RecognizeImport(std::string_view(*bytes).substr(0, 65536), false);
+        ASSERT_NE(plan.format, ImportFormat::None);
+        Opened inTurn, onThreads;
+        ReadImportOnThreads(plan, *bytes, 1, inTurn.params, inTurn.store);
+        ReadImportOnThreads(plan, *bytes, 7, onThreads.params, onThreads.store);
+        EXPECT_GT(inTurn.store.scanTrace.Size(), 50000u);
+        EXPECT_GT(inTurn.store.import.skippedRows, 0u);
+        ASSERT_EQ(inTurn.store.scanTrace.Size(), onThreads.store.scanTrace.Size());
+        ASSERT_EQ(inTurn.store.avTrace.Size(), onThreads.store.avTrace.Size());
+        for (const auto trace : {&DataStore::scanTrace, &DataStore::avTrace}) {
+            const auto a = (inTurn.store.*trace).Points();
+            const auto b = (onThreads.store.*trace).Points();
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                return x.freq == y.freq && x.level == y.level;
+            }));
+        }
+        EXPECT_EQ(inTurn.store.import.skippedRows, onThreads.store.import.skippedRows);
+        EXPECT_EQ(inTurn.store.import.unused, onThreads.store.import.unused);
+        EXPECT_EQ(std::memcmp(&inTurn.params, &onThreads.params, sizeof inTurn.params), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// What makes the program fit the desktop: files dropped on the window, the graph and
+// the final-test rows on the clipboard, Qt's own texts in the program's language, and
+// the peak search from the settings menu.
+#include <QAction>
+#include <QApplication>
+#include <QTableWidget>
+#include <cstring>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/CMainFrame.h"
+#include "corrections/CPeakSearchDialog.h"
+#include "graph/CRavurView.h"
+#include "panels/CResultsBar.h"
+#include "record/CRavurDoc.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+using DesktopTest = ShellTest;
+
+TEST_F(DesktopTest, AFileDroppedOnTheWindowOpensAsARecentFileDoes) {
+    CRavurApp& app = Start();
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QString path = SampleCopy("dropped.bsa");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = frame->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    EXPECT_EQ(gStore.scanTrace.Size(), 5970u);
+    EXPECT_EQ(app.GetDocument()->GetTitle(), QStringLiteral("dropped.bsa"));
+    EXPECT_EQ(app.GetDocument()->GetPathName(), path);
+
+    // Something that is no local file is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    other.setAccepted(false);
+    QCoreApplication::sendEvent(frame, &other);
+    EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(DesktopTest, CopyPutsTheGraphAndTheFinalTestRowsOnTheClipboard) {
+    CRavurApp& app = Start(SampleCopy("a.bsa"));
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    frame->Command(kIdEditCopy)->trigger();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    const Rect area = app.GetView()->graphArea;
+    EXPECT_EQ(picture.size(), QSize(area.Width(), area.Height()));
+    // The graph as the screen shows it: the same pixels as the view's own.
+    const QImage screen = app.GetView()->grab().toImage().copy(0, 0, area.Width(), area.Height());
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
+              screen.convertToFormat(QImage::Format_RGB32));
+    const QStringList lines = data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 13); // a heading and the sample's six rows of each list
+    EXPECT_EQ(lines[0], QStringLiteral("list\tindex\tfrequency (MHz)\tlevel\tlimit\tmargin"));
+    EXPECT_EQ(lines[1], QStringLiteral("QP\t0\t0.200\t58.450\t64.571\t-6.121"));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("AV\t0\t")));
+}
+
+TEST_F(DesktopTest, QtsOwnTextsAreChinese) {
+    Start();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("打开(&O)"));
+}
+
+// The peak search from the settings menu: OK fills both lists from the traces, and the
+// lists show them; Cancel changes nothing.
+TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
+    CRavurApp& app = Start(SampleCopy("a.bsa"));
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents();
+    const FinalTestTable before = gStore.finalTests;
+    auto answer = [](bool ok, int count, const QString& within) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<CPeakSearchDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("峰值搜索"));
+            dialog->countField()->setValue(count);
+            dialog->withinField()->setText(within);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? QStringLiteral("ok")
+                                                                 : QStringLiteral("cancel")),
+                              Qt::LeftButton);
+        });
+    };
+    answer(false, 3, QString());
+    frame->Command(kIdPeakSearch)->trigger();
+    EXPECT_EQ(std::memcmp(&gStore.finalTests, &before, sizeof before), 0);
+
+    answer(true, 3, QString());
+    frame->Command(kIdPeakSearch)->trigger();
+    const FinalTestTable& t = gStore.finalTests;
+    int qp = 0, av = 0;
+    for (int i = 0; i < kFinalTestRows; ++i) {
+        qp += t.finalTestFreq[i][0] > 0;
+        av += t.finalTestFreq[i][1] > 0;
+    }
+    EXPECT_EQ(qp, 3);
+    EXPECT_EQ(av, 3);
+    for (int i = 0; i + 1 < 3; ++i)
+        EXPECT_LT(t.finalTestFreq[i][0], t.finalTestFreq[i + 1][0]); // by frequency
+    EXPECT_EQ(gStore.scanTrace.Find(t.finalTestFreq[0][0]), t.finalTestLevel[0][0]);
+    EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 3);
+}
+
+} // namespace
