@@ -36,20 +36,17 @@ void AppendHeader(std::string& out) {
 
 void AppendTail(std::string& out) {
     out += "tabletestdata:\r\n";
-    for (int k = 0; k < 6; ++k) {
-        out += "tablefreq:";
-        AppendFixed(out, 0.2 + 3.0 * k, 3);
-        out += " tablelev:";
-        AppendFixed(out, 45.0 - 2.0 * k, 3);
-        out += "\r\n";
-    }
-    for (int k = 0; k < 6; ++k) {
-        out += "tablefreqav:";
-        AppendFixed(out, 0.2 + 3.0 * k, 3);
-        out += " tablelevav:";
-        AppendFixed(out, 35.0 - 2.0 * k, 3);
-        out += "\r\n";
-    }
+    const auto appendRows = [&out](const char* freqKey, const char* levelKey, double top) {
+        for (int k = 0; k < 6; ++k) {
+            out += freqKey;
+            AppendFixed(out, 0.2 + 3.0 * k, 3);
+            out += levelKey;
+            AppendFixed(out, top - 2.0 * k, 3);
+            out += "\r\n";
+        }
+    };
+    appendRows("tablefreq:", " tablelev:", 45.0);
+    appendRows("tablefreqav:", " tablelevav:", 35.0);
     out += "limitfilename:CISPR32B-CE\r\nlimitfreq:0.150 limitlev:66.000\r\n"
            "limitfreq:30.000 limitlev:60.000\r\ntdrfilename:LISN\r\ntdrfreq:0.150 tdrlev:0.500\r\n";
 }

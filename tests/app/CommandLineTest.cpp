@@ -400,26 +400,16 @@ TEST(InfoCommand, ASettingsFileThatCannotBeWrittenBackIsToldButNoFailure) {
 // whether it succeeded. As root the child is shut in `root` first, so that what the
 // program would make of the folder's "/sysdata" lands where the test can see it.
 bool InAFolderThatIsGone(const std::string& root, const std::function<bool()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
+    return InAChild([&] {
         const bool shut = ::geteuid() == 0;
         if (shut && (::chroot(root.c_str()) != 0 || ::chdir("/") != 0))
-            ::_exit(2);
+            return false;
         const std::string gone = shut ? "/gone" : root + "/gone";
         if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 ||
             ::rmdir(gone.c_str()) != 0)
-            ::_exit(3);
-        const bool ok = body();
-        std::fflush(nullptr);
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return false;
+        return body();
+    });
 }
 
 TEST(WorkingFolder, AFolderThatIsGoneHasNoSettingsFile) {

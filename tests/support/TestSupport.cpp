@@ -38,17 +38,12 @@ void TempDir::OpenToEveryone() const {
         ::chmod((path_ + "/sysdata").c_str(), 0777);
 }
 
-bool AsOrdinaryUser(const std::function<bool()>& body) {
-    if (::geteuid() != 0)
-        return body();
+bool InAChild(const std::function<bool()>& body) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
         return false;
     if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(2);
         const bool ok = body();
         std::fflush(nullptr);
         ::_exit(ok ? 0 : 1);
@@ -57,6 +52,17 @@ bool AsOrdinaryUser(const std::function<bool()>& body) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool AsOrdinaryUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    return InAChild([&] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return false;
+        return body();
+    });
 }
 
 MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}

@@ -56,6 +56,9 @@ private:
     void (*oldHandler_)(int);
 };
 
+// Runs `body` in a forked child process and returns whether it returned true there.
+bool InAChild(const std::function<bool()>& body);
+
 // Runs `body` as an ordinary user and returns its result: when the tests run as root
 // (as they do in CI), in a child process that has dropped root's privileges for those
 // of the user nobody; otherwise right here. A permission is then checked as the
