@@ -10,6 +10,7 @@
 
 #include "app/SettingsStartUp.h"
 #include "app/WorkingFolder.h"
+#include "corrections/CorrectionTable.h"
 #include "corrections/PeakSearch.h"
 #include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
@@ -146,9 +147,9 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     }
     Line(out, "final-test QP rows", std::to_string(CountFinalTests(store.finalTests, 0)));
     Line(out, "final-test AV rows", std::to_string(CountFinalTests(store.finalTests, 1)));
-    Line(out, "limit name", Text(GetTextField(p.limitName)));
+    Line(out, "limit name", Text(GetTextField(store.namesInForce.limitName)));
     Line(out, "limit points", std::to_string(TablePointCount(store.limits.limitFreq)));
-    Line(out, "transducer name", Text(GetTextField(p.transducerName)));
+    Line(out, "transducer name", Text(GetTextField(store.namesInForce.transducerName)));
     const TestHeader& h = store.testHeader;
     Line(out, "operator", Text(GetTextField(h.operatorName)));
     Line(out, "testorgan", Text(GetTextField(h.testorgan)));
@@ -173,7 +174,9 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     }
     const Verdict verdict = JudgeFinalTests(store);
     Line(out, "verdict",
-         verdict.kind == Verdict::Fail ? "FAIL" : verdict.kind == Verdict::Pass ? "PASS" : "none");
+         verdict.kind == Verdict::Fail   ? "FAIL"
+         : verdict.kind == Verdict::Pass ? "PASS"
+                                         : "none");
     Line(out, "worst QP", WorstRow(verdict.worst[0]));
     Line(out, "worst AV", WorstRow(verdict.worst[1]));
     return out;
@@ -192,11 +195,18 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (c.peaks || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             c.peaks = n;
             ++i;
+        } else if (a == "--limit") {
+            if (c.limit || i + 1 >= argc || argv[i + 1][0] == '\0') {
+                err << "ravur: --limit takes the name of a limit standard of sysdata\n";
+                return std::nullopt;
+            }
+            c.limit = std::string(argv[++i]);
         } else {
             plain.push_back(a);
         }
@@ -221,6 +231,14 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
         return false;
+    }
+    if (command.limit) {
+        const std::optional<std::string> name = Utf8ToCp936(*command.limit);
+        if (!name || !PutStandardInForce(workingFolder, *name, store)) {
+            err << "ravur: no limit standard \"" << *command.limit << "\" in "
+                << SysdataPath(workingFolder, "") << '\n';
+            return false;
+        }
     }
     if (command.peaks) {
         PeakSearchSettings settings;
@@ -258,13 +276,20 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     return 0;
 }
 
-bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
+bool IsCsvName(std::string_view name) {
+    return EndsWithIgnoringCase(name, ".csv");
+}
 
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err, std::optional<int> peaks) {
     FileCommand command;
     command.file = path;
     command.peaks = peaks;
+    return RunInfo(command, workingFolder, params, store, out, err);
+}
+
+int RunInfo(const FileCommand& command, const std::string& workingFolder, MeasurementParams& params,
+            DataStore& store, std::ostream& out, std::ostream& err) {
     OpenResult r;
     if (!OpenForCommand(command, workingFolder, params, store, r, err))
         return 1;
@@ -283,7 +308,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         const std::optional<FileCommand> c = ParseFileCommand(argc, argv, false, err);
         if (!c)
             return 2;
-        return RunInfo(c->file, CurrentDirectory(), gParams, gStore, out, err, c->peaks);
+        return RunInfo(*c, CurrentDirectory(), gParams, gStore, out, err);
     }
     if (first == "--convert") {
         const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);

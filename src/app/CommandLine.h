@@ -13,20 +13,24 @@ struct DataStore;
 // `--init`, `--help`, `--version`. The pictures and the PDF of `--export` are drawn by
 // the window program.
 
-// The arguments of a command on a measurement file: `--info [--peaks N] FILE`,
-// `--export OUT [--peaks N] FILE`, `--convert OUT [--peaks N] FILE`.
+// The arguments of a command on a measurement file: `--info [--peaks N] [--limit NAME]
+// FILE`, `--export OUT ... FILE`, `--convert OUT ... FILE`.
 struct FileCommand {
     std::string out; // empty for --info
     std::string file;
     std::optional<int> peaks; // fill the final-test lists with this many peaks each
+    // Judge by this standard of sysdata (its name as the settings list it, UTF-8)
+    // instead of the file's own limit lines or the chosen standard; nothing is saved.
+    std::optional<std::string> limit;
 };
 // Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
 std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
                                             std::ostream& err);
 
 // Runs the settings start-up of `workingFolder` and opens the command's file into the
-// records as the document does, then, where asked, the peak search. False, told on
-// `err`, when the file cannot be opened or holds no measurement.
+// records as the document does, then, where asked, puts the named standard in force and
+// runs the peak search. False, told on `err`, when the file cannot be opened or holds
+// no measurement, or the standard is not there.
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
                     std::ostream& err);
@@ -49,6 +53,8 @@ std::string MeasurementSummary(const MeasurementParams& params, const DataStore&
 // Returns the process exit status: 1 when the file cannot be opened or the output
 // cannot be written (both told on `err`). A settings file that cannot be written back
 // is told too, but is no failure of the command.
+int RunInfo(const FileCommand& command, const std::string& workingFolder, MeasurementParams& params,
+            DataStore& store, std::ostream& out, std::ostream& err);
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err,
             std::optional<int> peaks = std::nullopt);

@@ -9,4 +9,5 @@ void RunSettingsStartUp(MeasurementParams& params, DataStore& store, const std::
     loadParamFile(params, folder);
     applyDefaults(params, store.testHeader);
     LoadLimitStandard(params, store, folder);
+    TakeTablesAsChosen(params, store);
 }

@@ -18,7 +18,7 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
         const std::optional<FileCommand> command = ParseFileCommand(argc, argv, true, std::cerr);
         if (!command)
             return 2;
-        return RunExport(command->out, command->file, std::cerr, command->peaks);
+        return RunExport(*command, std::cerr);
     }
 
     // The one argument of the window program is the file to open; "--" lets its name

@@ -76,6 +76,9 @@ void ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
         LoadTransducer(kPkQpTransducer, params, store, folder);
     if (!GetTextField(params.avTransducerName).empty())
         LoadTransducer(kAvTransducer, params, store, folder);
+    // What the engineer chose now judges the measurement shown and every one opened
+    // after it that brings no limit lines of its own.
+    TakeTablesAsChosen(params, store);
 }
 
 CSettingsDialog::CSettingsDialog(MeasurementParams& params, DataStore& store, std::string folder,

@@ -19,8 +19,9 @@ using TableSelection = std::array<std::optional<std::string>, 3>;
 
 // Confirms the settings: stores each selected name in its field of `params` (a group
 // without a selection keeps its name), empties the limit table and the PK/QP
-// transducer, and loads the three tables named now. The AV transducer is loaded over
-// its old values. A table that cannot be opened is reported by its loader.
+// transducer, and loads the three tables named now, which become the chosen ones and
+// those in force. The AV transducer is loaded over its old values. A table that cannot
+// be opened is reported by its loader.
 void ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
                               const std::string& folder, const TableSelection& selection);
 

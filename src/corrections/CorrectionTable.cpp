@@ -23,7 +23,9 @@ constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
 constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
 constexpr std::size_t kMaxNameBytes = 12;
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 // The file name (UTF-8, without extension) of a table name, if it is a safe one.
 std::optional<std::string> SafeFileName(std::string_view name) {
@@ -43,7 +45,8 @@ bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
         return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
         char a = s[s.size() - suffix.size() + i], b = suffix[i];
-        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+        if (std::tolower(static_cast<unsigned char>(a)) !=
+            std::tolower(static_cast<unsigned char>(b)))
             return false;
     }
     return true;
@@ -205,8 +208,8 @@ void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::s
 void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
                     const std::string& folder) {
     bool pkqp = kind == kPkQpTransducer;
-    std::string_view name = pkqp ? GetTextField(params.transducerName)
-                                 : GetTextField(params.avTransducerName);
+    std::string_view name =
+        pkqp ? GetTextField(params.transducerName) : GetTextField(params.avTransducerName);
     if (name.empty())
         return;
     std::optional<std::vector<CorrectionPoint>> points =
@@ -219,4 +222,93 @@ void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
     }
     TransducerTable& table = pkqp ? store.pkqpTransducer : store.avTransducer;
     FillTable(*points, table.freq, table.factor);
+}
+
+namespace {
+
+// The table of a kind and its name, among the chosen tables or those in force.
+struct TableOfKind {
+    float* freq;
+    float* values;
+    std::size_t freqSize;
+};
+
+template <std::size_t N> TableOfKind Of(float (&freq)[N], float* values) {
+    return {freq, values, N};
+}
+
+TableOfKind ChosenTable(ChosenTables& chosen, TableKind kind) {
+    switch (kind) {
+    case kPkQpTransducer:
+        return Of(chosen.pkqpTransducer.freq, chosen.pkqpTransducer.factor);
+    case kAvTransducer:
+        return Of(chosen.avTransducer.freq, chosen.avTransducer.factor);
+    case kLimitStandard:
+    default:
+        return Of(chosen.limits.limitFreq, chosen.limits.limitLevel);
+    }
+}
+
+TableOfKind TableInForce(DataStore& store, TableKind kind) {
+    switch (kind) {
+    case kPkQpTransducer:
+        return Of(store.pkqpTransducer.freq, store.pkqpTransducer.factor);
+    case kAvTransducer:
+        return Of(store.avTransducer.freq, store.avTransducer.factor);
+    case kLimitStandard:
+    default:
+        return Of(store.limits.limitFreq, store.limits.limitLevel);
+    }
+}
+
+std::string_view NameOf(const char (&limit)[13], const char (&pkqp)[13], const char (&av)[13],
+                        TableKind kind) {
+    return kind == kPkQpTransducer ? GetTextField(pkqp)
+           : kind == kAvTransducer ? GetTextField(av)
+                                   : GetTextField(limit);
+}
+
+void Refill(TableOfKind table, const std::vector<CorrectionPoint>& points) {
+    std::fill(table.freq, table.freq + table.freqSize, 0.0f);
+    std::fill(table.values, table.values + kTablePoints, 0.0f);
+    for (std::size_t n = 0; n < points.size() && n < kTablePoints; ++n) {
+        table.freq[n] = points[n].freq;
+        table.values[n] = points[n].level;
+    }
+}
+
+} // namespace
+
+bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_view name,
+                      const MeasurementParams& params, DataStore& store) {
+    if (name.empty())
+        return false;
+    const TableNames& inForce = store.namesInForce;
+    const bool chosen =
+        NameOf(params.limitName, params.transducerName, params.avTransducerName, kind) == name;
+    const bool shown =
+        NameOf(inForce.limitName, inForce.transducerName, inForce.avTransducerName, kind) == name;
+    if (!chosen && !shown)
+        return false;
+    const std::optional<std::vector<CorrectionPoint>> points = ReadTableOf(folder, kind, name);
+    if (!points)
+        return false;
+    if (chosen)
+        Refill(ChosenTable(store.chosen, kind), *points);
+    if (shown)
+        Refill(TableInForce(store, kind), *points);
+    return true;
+}
+
+bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store) {
+    const std::vector<std::string> listed = ListCorrectionTables(folder, kLimitStandard);
+    if (std::find(listed.begin(), listed.end(), name) == listed.end())
+        return false;
+    const std::optional<std::vector<CorrectionPoint>> points =
+        ReadTableOf(folder, kLimitStandard, name);
+    if (!points)
+        return false;
+    Refill(TableInForce(store, kLimitStandard), *points);
+    SetTextField(store.namesInForce.limitName, name);
+    return true;
 }

@@ -66,6 +66,18 @@ bool DeleteCorrectionTable(const std::string& folder, TableKind kind, std::strin
 // first). A missing file shows "打开限值标准文件失败" and empties `limitName`.
 void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::string& folder);
 
+// After the table `name` of `kind` was written: where it is the chosen table of its kind,
+// or the one in force, that table is read again (emptied first). True when a table
+// changed, so that what shows it is refreshed; a file that cannot be read changes
+// nothing.
+bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_view name,
+                      const MeasurementParams& params, DataStore& store);
+
+// Puts the limit standard `name` of `folder`'s sysdata in force under its name, in place
+// of the file's own lines or the chosen standard, for one command. False, with nothing
+// changed, when the settings would not list it or it cannot be read.
+bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store);
+
 // Reads the PK/QP or AV transducer named in the settings into its table. A missing
 // file shows "打开传导因子文件失败"; the PK/QP name is then emptied, the AV name kept.
 void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,

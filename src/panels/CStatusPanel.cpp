@@ -113,7 +113,8 @@ bool CStatusPanel::eventFilter(QObject* watched, QEvent* event) {
 void CStatusPanel::paintEvent(QPaintEvent* event) {
     // The text follows the record at every paint. It is set only when it changed, so
     // setting it does not repaint the panel over and over, nor move the edit's view.
-    const QString text = ToDisplay(BuildStatusText(gParams, gStore.testHeader));
+    const QString text =
+        ToDisplay(BuildStatusText(gParams, gStore.testHeader, gStore.namesInForce));
     if (text != shownText_) {
         shownText_ = text;
         statusEdit_->setPlainText(text);

@@ -83,7 +83,8 @@ std::string WrapRemark(std::string_view remark) {
     return out;
 }
 
-std::string BuildStatusText(const MeasurementParams& params, const TestHeader& header) {
+std::string BuildStatusText(const MeasurementParams& params, const TestHeader& header,
+                            const TableNames& names) {
     const Labels& labels = GetLabels();
     std::string out;
     out.reserve(512);
@@ -104,10 +105,10 @@ std::string BuildStatusText(const MeasurementParams& params, const TestHeader& h
         out += "\r\n";
     };
     line(labels.measureTime, GetTextField(header.ttime), " ms");
-    line(labels.limit, GetTextField(params.limitName));
-    line(labels.transducer, GetTextField(params.transducerName));
+    line(labels.limit, GetTextField(names.limitName));
+    line(labels.transducer, GetTextField(names.transducerName));
     // The AV transducer stands under the PK/QP one, past the width of its label.
-    line("                        ", GetTextField(params.avTransducerName));
+    line("                        ", GetTextField(names.avTransducerName));
 
     line(labels.organ, GetTextField(header.testorgan));
     line(labels.operatorName, GetTextField(header.operatorName));

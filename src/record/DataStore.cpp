@@ -39,12 +39,38 @@ void resetForTextFile(MeasurementParams& params, DataStore& store) {
     std::fill(std::begin(store.pkqpTransducer.freq), std::end(store.pkqpTransducer.freq), 0.0f);
     std::fill(std::begin(store.limits.limitLevel), std::end(store.limits.limitLevel), 0.0f);
     std::fill(std::begin(store.limits.limitFreq), std::end(store.limits.limitFreq), 0.0f);
+    ClearTextField(store.namesInForce.limitName);
+    ClearTextField(store.namesInForce.transducerName);
     resetOnOpen(params, store);
 }
 
+void TakeTablesAsChosen(const MeasurementParams& params, DataStore& store) {
+    store.chosen.limits = store.limits;
+    store.chosen.pkqpTransducer = store.pkqpTransducer;
+    store.chosen.avTransducer = store.avTransducer;
+    PutChoiceInForce(params, store);
+}
+
+void PutChoiceInForce(const MeasurementParams& params, DataStore& store, bool keepLimits,
+                      bool keepTransducer) {
+    if (!keepLimits) {
+        store.limits = store.chosen.limits;
+        SetTextField(store.namesInForce.limitName, GetTextField(params.limitName));
+    }
+    store.avTransducer = store.chosen.avTransducer;
+    SetTextField(store.namesInForce.avTransducerName, GetTextField(params.avTransducerName));
+    if (!keepTransducer) {
+        store.pkqpTransducer = store.chosen.pkqpTransducer;
+        SetTextField(store.namesInForce.transducerName, GetTextField(params.transducerName));
+    }
+}
+
+static_assert(sizeof TableNames::limitName == sizeof MeasurementParams::limitName);
+static_assert(sizeof TableNames::transducerName == sizeof MeasurementParams::transducerName);
+static_assert(sizeof TableNames::avTransducerName == sizeof MeasurementParams::avTransducerName);
+
 namespace {
-template <std::size_t N>
-int CountUntilZero(const float (&freq)[N]) {
+template <std::size_t N> int CountUntilZero(const float (&freq)[N]) {
     int n = 0;
     while (n < kTablePoints && freq[n] != 0.0f)
         ++n;
@@ -52,5 +78,9 @@ int CountUntilZero(const float (&freq)[N]) {
 }
 } // namespace
 
-int TablePointCount(const float (&freq)[kTablePoints]) { return CountUntilZero(freq); }
-int TablePointCount(const float (&freq)[kTablePoints + 1]) { return CountUntilZero(freq); }
+int TablePointCount(const float (&freq)[kTablePoints]) {
+    return CountUntilZero(freq);
+}
+int TablePointCount(const float (&freq)[kTablePoints + 1]) {
+    return CountUntilZero(freq);
+}

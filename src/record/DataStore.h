@@ -48,6 +48,23 @@ struct TransducerTable {
     float factor[kTablePoints];
 };
 
+// The names of the three tables, in code page 936 and as wide as the settings' fields:
+// the limit standard, the PK/QP and the AV transducer.
+struct TableNames {
+    char limitName[13];
+    char transducerName[13];
+    char avTransducerName[13];
+};
+
+// The tables the engineer chose in the settings, as they were loaded at start-up or
+// when the settings were last confirmed. A file without limit lines of its own is
+// judged by them, whatever the file shown before brought.
+struct ChosenTables {
+    LimitTable limits{};
+    TransducerTable pkqpTransducer{};
+    TransducerTable avTransducer{};
+};
+
 // What the import of another receiver's export found beyond the records' own fields.
 struct ImportInfo {
     std::string format;              // empty: the measurement is no import
@@ -63,9 +80,14 @@ struct DataStore {
     FinalTestTable finalTests{};
     TestHeader testHeader{};
     bool textHeaderLoaded = false; // the measurement shown came with its own test header
+    // The tables in force: what the lists, the graph and the report judge by, and the
+    // names they show. Either the limit lines (and PK/QP factors) of the receiver text
+    // file shown, or the chosen tables.
     LimitTable limits{};
     TransducerTable pkqpTransducer{};
     TransducerTable avTransducer{};
+    TableNames namesInForce{};
+    ChosenTables chosen;
     ImportInfo import;
 };
 
@@ -79,8 +101,18 @@ void ClearHeaderTexts(TestHeader& header);
 void resetOnOpen(MeasurementParams& params, DataStore& store);
 
 // Run before a receiver text file is read: zeroes the limit table and the PK/QP
-// transducer, which the file brings its own of, then does everything resetOnOpen does.
+// transducer with their names, which the file brings its own of, then does everything
+// resetOnOpen does.
 void resetForTextFile(MeasurementParams& params, DataStore& store);
+
+// Takes the tables now in the store, just loaded from the names of the settings, as the
+// chosen ones, and puts those names in force.
+void TakeTablesAsChosen(const MeasurementParams& params, DataStore& store);
+
+// Puts the chosen tables and the names of the settings in force; with `keepLimits` the
+// limit lines in force (and their name) stay, with `keepTransducer` the PK/QP factors.
+void PutChoiceInForce(const MeasurementParams& params, DataStore& store, bool keepLimits = false,
+                      bool keepTransducer = false);
 
 // The number of points of a table that ends at its first frequency of 0.
 int TablePointCount(const float (&freq)[kTablePoints]);

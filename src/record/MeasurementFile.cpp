@@ -6,9 +6,9 @@
 
 #include "platform/FileIo.h"
 #include "record/DataStore.h"
+#include "record/imports/Imports.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
-#include "record/imports/Imports.h"
 
 namespace {
 
@@ -40,9 +40,13 @@ MeasurementContent ChooseContent(std::uint64_t length, std::span<const unsigned 
 }
 
 // Walks on while no line begins with a key.
-bool NoKeyYet(std::string_view line) { return !BeginsWithReceiverTextKey(line); }
+bool NoKeyYet(std::string_view line) {
+    return !BeginsWithReceiverTextKey(line);
+}
 
-bool AnyLineBeginsWithKey(std::string_view text) { return !ForEachLine(text, NoKeyYet); }
+bool AnyLineBeginsWithKey(std::string_view text) {
+    return !ForEachLine(text, NoKeyYet);
+}
 
 bool AnyLineBeginsWithKey(InputFile& file) {
     file.Rewind();
@@ -87,10 +91,20 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
     case MeasurementContent::None:
         break;
     }
+    PutTablesInForceAfterOpen(content == MeasurementContent::ReceiverText, params, store);
     return result;
 }
 
 } // namespace
+
+void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& params,
+                               DataStore& store) {
+    // Factors a receiver text file carries stay with it: they are written back when it
+    // is saved.
+    const bool ownLimits = receiverText && store.limits.limitFreq[0] != 0.0f;
+    const bool ownFactors = receiverText && (ownLimits || store.pkqpTransducer.freq[0] != 0.0f);
+    PutChoiceInForce(params, store, ownLimits, ownFactors);
+}
 
 OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,
                                DataStore& store) {
@@ -103,8 +117,8 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
     std::vector<unsigned char> head(kHeadBytes);
     head.resize(file.ReadAt(0, head.data(), head.size()));
     ImportPlan import;
-    const MeasurementContent content =
-        ChooseContent(file.Length(), head, [&] { return AnyLineBeginsWithKey(file); }, import);
+    const MeasurementContent content = ChooseContent(
+        file.Length(), head, [&] { return AnyLineBeginsWithKey(file); }, import);
     return Read(
         content, head, params, store, [&] { readReceiverText(file, params, store); },
         [&] { ReadImport(import, file, params, store); });
@@ -116,8 +130,8 @@ OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& para
                                              bytes.size());
     const std::span<const unsigned char> head = all.first(std::min(all.size(), kHeadBytes));
     ImportPlan import;
-    const MeasurementContent content =
-        ChooseContent(bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); }, import);
+    const MeasurementContent content = ChooseContent(
+        bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); }, import);
     return Read(
         content, head, params, store, [&] { readReceiverTextBuffer(bytes, params, store); },
         [&] { ReadImport(import, bytes, params, store); });

@@ -34,5 +34,12 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
                                  DataStore& store);
 
+// After a reader filled the store: a receiver text file with limit lines of its own is
+// judged by them (and by its PK/QP factors); every other measurement by the engineer's
+// choice, never by what the file shown before brought. A receiver text file without
+// limit lines keeps the factors it carries.
+void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& params,
+                               DataStore& store);
+
 // The message the window shows for a file without a measurement.
 inline constexpr std::string_view kNoMeasurementMessage = "文件中没有测量数据";

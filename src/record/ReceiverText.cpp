@@ -133,12 +133,12 @@ std::string FormatReceiverText(const MeasurementParams& p, const DataStore& stor
     if (ft.finalTestFreq[0][1] > 0.0f)
         AppendFinalTests(out, ft, 1, "tablefreqav:", " tablelevav:");
 
-    AppendTextLine(out, "limitfilename:", GetTextField(p.limitName));
+    AppendTextLine(out, "limitfilename:", GetTextField(store.namesInForce.limitName));
     const LimitTable& lt = store.limits;
     for (int i = 0; i < kTablePoints && lt.limitFreq[i] > 0.0f && lt.limitLevel[i] > 0.0f; ++i)
         AppendPairLine(out, "limitfreq:", lt.limitFreq[i], " limitlev:", lt.limitLevel[i]);
 
-    AppendTextLine(out, "tdrfilename:", GetTextField(p.transducerName));
+    AppendTextLine(out, "tdrfilename:", GetTextField(store.namesInForce.transducerName));
     const TransducerTable& td = store.pkqpTransducer;
     for (int i = 0; i < kTablePoints && td.freq[i] > 0.0f && td.factor[i] > 0.0f; ++i)
         AppendPairLine(out, "tdrfreq:", td.freq[i], " tdrlev:", td.factor[i]);
@@ -397,8 +397,10 @@ void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, Da
     copy(BlockRecords::kTesttime, h.testtime, b.header.testtime);
     copy(BlockRecords::kTtime, h.ttime, b.header.ttime);
     copy(BlockRecords::kRemark, h.remark, b.header.remark);
-    copy(BlockRecords::kLimitName, params.limitName, b.limitName);
-    copy(BlockRecords::kTransducerName, params.transducerName, b.transducerName);
+    // The names of the file's own tables are those in force while it is shown; the
+    // settings keep the engineer's choice.
+    copy(BlockRecords::kLimitName, store.namesInForce.limitName, b.limitName);
+    copy(BlockRecords::kTransducerName, store.namesInForce.transducerName, b.transducerName);
     if (b.set & BlockRecords::kDetector)
         h.detector = b.header.detector;
 

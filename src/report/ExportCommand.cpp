@@ -109,9 +109,8 @@ class OffscreenApplication final {
 
 } // namespace
 
-int RunExport(const std::string& out, const std::string& file, std::ostream& err,
-              std::optional<int> peaks) {
-    return RunExport(out, file, CurrentDirectory(), gParams, gStore, err, peaks);
+int RunExport(const FileCommand& command, std::ostream& err) {
+    return RunExport(command, CurrentDirectory(), gParams, gStore, err);
 }
 
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
@@ -121,13 +120,18 @@ int RunExport(const std::string& out, const std::string& file, const std::string
     command.out = out;
     command.file = file;
     command.peaks = peaks;
+    return RunExport(command, workingFolder, params, store, err);
+}
+
+int RunExport(const FileCommand& command, const std::string& workingFolder,
+              MeasurementParams& params, DataStore& store, std::ostream& err) {
+    const std::string& out = command.out;
     // The CSV is the command line's; it draws nothing.
     if (IsCsvName(out))
         return RunCsvExport(command, workingFolder, params, store, err);
     const OutputKind kind = KindOf(out);
     if (kind == OutputKind::None) {
-        err << "ravur: cannot write " << out
-            << ": the name must end in .bmp, .png, .pdf or .csv\n";
+        err << "ravur: cannot write " << out << ": the name must end in .bmp, .png, .pdf or .csv\n";
         return 1;
     }
 

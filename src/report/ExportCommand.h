@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/CommandLine.h"
+
 struct MeasurementParams;
 struct DataStore;
 
@@ -16,11 +18,12 @@ struct DataStore;
 // into the program's records and writes OUT. Returns the exit status: 0 on success, 1,
 // with one line on `err`, when FILE cannot be read or OUT cannot be written or is of
 // another kind.
-int RunExport(const std::string& out, const std::string& file, std::ostream& err,
-              std::optional<int> peaks = std::nullopt);
+int RunExport(const FileCommand& command, std::ostream& err);
 
 // The same with the working folder and the records given. `peaks`: first fill the
 // final-test lists with that many peaks each.
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err,
               std::optional<int> peaks = std::nullopt);
+int RunExport(const FileCommand& command, const std::string& workingFolder,
+              MeasurementParams& params, DataStore& store, std::ostream& err);

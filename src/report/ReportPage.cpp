@@ -79,8 +79,8 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
         dc.TextOut(390, 110, FieldText(h.ttime));
         // The file names no standard of its own in these places: the report says what
         // it is checked against now, as it does before any file was read.
-        dc.TextOut(140, 130, FieldText(p.limitName));
-        dc.TextOut(390, 130, FieldText(p.transducerName));
+        dc.TextOut(140, 130, FieldText(store.namesInForce.limitName));
+        dc.TextOut(390, 130, FieldText(store.namesInForce.transducerName));
     } else {
         dc.TextOut(140, 70, FieldText(p.testorgan));
         dc.TextOut(390, 70, FieldText(p.operatorName));
@@ -89,12 +89,14 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
         dc.TextOut(390, 90, FormatReportTime(now));
         dc.TextOut(140, 110, DetectorName(p.detectorMode));
         dc.TextOut(390, 110, std::to_string(p.measureTimeMs));
-        dc.TextOut(140, 130, FieldText(p.limitName));
-        dc.TextOut(390, 130, FieldText(p.transducerName));
+        dc.TextOut(140, 130, FieldText(store.namesInForce.limitName));
+        dc.TextOut(390, 130, FieldText(store.namesInForce.transducerName));
     }
 }
 
-bool MainRangeListed(const MeasurementParams& p) { return p.startFreq > 0 && p.stopFreq > 0; }
+bool MainRangeListed(const MeasurementParams& p) {
+    return p.startFreq > 0 && p.stopFreq > 0;
+}
 
 // The further ranges listed: up to the first whose start or stop is not above 0.
 int FurtherRangesListed(const MeasurementParams& p) {
@@ -162,8 +164,7 @@ class FinalTestTables final {
                 y = 20 * d_ + 50;
             }
             const float level = t.finalTestLevel[k][column];
-            const double limit =
-                LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
+            const double limit = LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
             dc_.TextOut(130, y, Fixed(f, 3));
             dc_.TextOut(280, y, Fixed(level, 1));
             dc_.TextOut(430, y, Fixed(limit, 1));

@@ -219,6 +219,8 @@ std::string RecordsDifference(const Records& a, const Records& b) {
         return "PK/QP transducer differs";
     if (!SameBytes(a.store.avTransducer, b.store.avTransducer))
         return "AV transducer differs";
+    if (!SameBytes(a.store.namesInForce, b.store.namesInForce))
+        return "names of the tables in force differ";
     return {};
 }
 

@@ -77,18 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         resetForTextFile(expected.params, expected.store);
         readReceiverTextBuffer(bytes, expected.params, expected.store);
+        PutTablesInForceAfterOpen(true, expected.params, expected.store);
         break;
     case kFileRecords18:
         FUZZ_CHECK(size % 18 == 0 && !BeginsWithReceiverTextKey(bytes),
                    "18-byte records in a file of " + std::to_string(size) + " bytes");
         resetOnOpen(expected.params, expected.store);
         readRecordFile18(all, expected.params, expected.store);
+        PutTablesInForceAfterOpen(false, expected.params, expected.store);
         break;
     case kFileRecords26:
         FUZZ_CHECK(size % 26 == 0 && !BeginsWithReceiverTextKey(bytes),
                    "26-byte records in a file of " + std::to_string(size) + " bytes");
         resetOnOpen(expected.params, expected.store);
         readRecordFile26(all, expected.params, expected.store);
+        PutTablesInForceAfterOpen(false, expected.params, expected.store);
         break;
     default:
         FUZZ_CHECK(false, "unknown file kind " + std::to_string(b.fileKind));

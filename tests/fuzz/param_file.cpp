@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.store.limits.limitFreq[1] = 30.0f;
         expected.store.limits.limitLevel[1] = 60.0f;
     }
+    // What start-up loaded is the choice, and in force.
+    TakeTablesAsChosen(expected.params, expected.store);
     FUZZ_CHECK(RecordsDifference(r, expected).empty(),
                "the start-up from " + std::to_string(size) +
                    " bytes: " + RecordsDifference(r, expected));

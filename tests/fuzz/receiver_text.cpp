@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckField(h.remark, "remark");
     CheckField(h.limitLabel, "limitLabel");
     CheckField(h.transducerLabel, "transducerLabel");
-    CheckField(r.params.limitName, "limitName");
-    CheckField(r.params.transducerName, "transducerName");
+    CheckField(r.store.namesInForce.limitName, "limitName");
+    CheckField(r.store.namesInForce.transducerName, "transducerName");
     CheckTrace(r.store.scanTrace, "scan trace");
     CheckTrace(r.store.avTrace, "average trace");
     FUZZ_CHECK(r.store.limits.limitFreq[kTablePoints] == 0.0f,

@@ -45,6 +45,8 @@ Records Generate(ByteReader& in) {
     SetTextField(p.remark, in.Text(220, kNotInText));
     SetTextField(p.limitName, in.Text(16, kNotInText));
     SetTextField(p.transducerName, in.Text(16, kNotInText));
+    SetTextField(s.namesInForce.limitName, in.Text(16, kNotInText));
+    SetTextField(s.namesInForce.transducerName, in.Text(16, kNotInText));
     p.detectorMode = static_cast<std::int32_t>(in.U32());
     p.measureTimeMs = static_cast<std::int32_t>(in.U32());
     p.startFreq = in.Double();
@@ -143,8 +145,9 @@ Records Expected(const Records& w) {
     range(p.startFreq, p.stopFreq, p.freqStep);
     for (int k = 0; k < 4; ++k)
         range(p.rangeStart[k], p.rangeStop[k], p.rangeStep[k]);
-    ReadBack(e.params.limitName, GetTextField(p.limitName));
-    ReadBack(e.params.transducerName, GetTextField(p.transducerName));
+    // The names written are those of the tables in force; the choice stays the settings'.
+    ReadBack(e.store.namesInForce.limitName, GetTextField(s.namesInForce.limitName));
+    ReadBack(e.store.namesInForce.transducerName, GetTextField(s.namesInForce.transducerName));
 
     // The traces: a later point that prints like an earlier one replaces its level.
     for (auto [from, to] :
@@ -187,6 +190,8 @@ Records Expected(const Records& w) {
         e.store.pkqpTransducer.freq[i] = Fixed3(s.pkqpTransducer.freq[i]);
         e.store.pkqpTransducer.factor[i] = Fixed3(s.pkqpTransducer.factor[i]);
     }
+    // A file saved without limit lines is judged by the choice when it is opened again.
+    PutTablesInForceAfterOpen(true, e.params, e.store);
 
     // The header: the measurement's own when it came with one, else the settings' at
     // the time of saving.

@@ -24,7 +24,8 @@ class StatusPanelTest : public PanelTest {
         return Panel().statusEdit()->toPlainText().split(QLatin1Char('\n'));
     }
     QString Expected() const {
-        return QString::fromStdString(Cp936ToUtf8(BuildStatusText(gParams, gStore.testHeader)))
+        return QString::fromStdString(
+                   Cp936ToUtf8(BuildStatusText(gParams, gStore.testHeader, gStore.namesInForce)))
             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 };
@@ -104,8 +105,8 @@ TEST_F(StatusPanelTest, TextFollowsTheRecordsWhenTheViewIsRepainted) {
     EXPECT_EQ(lines.last(), QString::fromUtf8(" L1,230V/50Hz,满载"));
 
     // After the settings are confirmed the whole view is repainted, and the panel
-    // shows the new choice.
-    SetTextField(gParams.transducerName, "LISN-2");
+    // shows the new choice, now in force.
+    SetTextField(gStore.namesInForce.transducerName, "LISN-2");
     gParams.detectorMode = kDetectorAverage;
     view_->InvalidateAll();
     Settle();

@@ -22,11 +22,14 @@ std::string Cp(const std::string& utf8) {
 struct Records {
     MeasurementParams params{};
     TestHeader header{};
+    TableNames names{};
     Records() {
         params.detectorMode = kDetectorPeak;
-        SetTextField(params.limitName, "CISPR22B");
-        SetTextField(params.transducerName, "LISN");
-        SetTextField(params.avTransducerName, "AVT");
+        // The panel names the tables in force; the settings' choice is another one.
+        SetTextField(params.limitName, "CHOSEN");
+        SetTextField(names.limitName, "CISPR22B");
+        SetTextField(names.transducerName, "LISN");
+        SetTextField(names.avTransducerName, "AVT");
         SetTextField(header.ttime, "30");
         SetTextField(header.testorgan, "Lab");
         SetTextField(header.operatorName, "Li");
@@ -66,6 +69,7 @@ TEST(StatusText, IsBuiltFromTheRecords) {
              r.params = MeasurementParams{};
              r.params.detectorMode = kDetectorQuasiPeak;
              r.header = TestHeader{};
+             r.names = TableNames{};
          },
          " 准峰值\r\n"
          " 测量时间:  ms\r\n"
@@ -142,7 +146,7 @@ TEST(StatusText, IsBuiltFromTheRecords) {
         SCOPED_TRACE(c.name);
         Records r;
         c.change(r);
-        const std::string text = BuildStatusText(r.params, r.header);
+        const std::string text = BuildStatusText(r.params, r.header, r.names);
         EXPECT_EQ(Cp936ToUtf8(text), c.expected);
         EXPECT_EQ(text, Cp(c.expected)); // the bytes themselves, in code page 936
     }
@@ -150,9 +154,9 @@ TEST(StatusText, IsBuiltFromTheRecords) {
 
 TEST(StatusText, AvTransducerStandsUnderThePkQpTransducer) {
     Records r;
-    SetTextField(r.params.transducerName, "LISN-ENV216");
-    SetTextField(r.params.avTransducerName, "AV-ENV216");
-    const std::string text = Cp936ToUtf8(BuildStatusText(r.params, r.header));
+    SetTextField(r.names.transducerName, "LISN-ENV216");
+    SetTextField(r.names.avTransducerName, "AV-ENV216");
+    const std::string text = Cp936ToUtf8(BuildStatusText(r.params, r.header, r.names));
     const std::string pkqp = " 传导因子: LISN-ENV216\r\n";
     const auto at = text.find(pkqp);
     ASSERT_NE(at, std::string::npos);

@@ -1,8 +1,8 @@
 // The document's open and save, driven as the file commands drive it, with the file
 // dialogs replaced.
-#include <QSignalSpy>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include "graph/CRavurView.h"
 #include "record/CRavurDoc.h"
@@ -50,10 +50,11 @@ TEST(Document, ATextFileThenARecordFile) {
     ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("b.dat")));
     EXPECT_EQ(f.doc.fileKind, 0);
     EXPECT_EQ(gStore.scanTrace.Find(10.0f), 50.0f);
-    // The record file is shown alone, against the limit in force.
+    // The record file is shown alone, against the chosen standard (none here), never
+    // against the lines the text file brought.
     EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 0.0f);
     EXPECT_EQ(GetTextField(gStore.testHeader.remark), "");
-    EXPECT_EQ(gStore.limits.limitFreq[1], 30.0f);
+    EXPECT_EQ(gStore.limits.limitFreq[0], 0.0f);
     EXPECT_TRUE(f.messages.texts.empty());
 }
 
@@ -68,8 +69,7 @@ TEST(Document, AFileWithoutAMeasurementIsRefusedWithAMessage) {
         f.chosen = f.Path(name);
         f.view.markerInitPending = 0;
         f.doc.OnFileOpen();
-        EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中没有测量数据"})
-            << name;
+        EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中没有测量数据"}) << name;
         EXPECT_EQ(f.view.markerInitPending, 0) << name;
     }
     // The data on screen stay, under their own title.

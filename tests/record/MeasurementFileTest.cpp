@@ -47,6 +47,11 @@ void ExpectSameStore(const Opened& a, const Opened& b) {
     EXPECT_EQ(std::memcmp(&a.store.finalTests, &b.store.finalTests, sizeof a.store.finalTests), 0);
     EXPECT_EQ(std::memcmp(&a.store.testHeader, &b.store.testHeader, sizeof a.store.testHeader), 0);
     EXPECT_EQ(std::memcmp(&a.store.limits, &b.store.limits, sizeof a.store.limits), 0);
+    EXPECT_EQ(std::memcmp(&a.store.pkqpTransducer, &b.store.pkqpTransducer,
+                          sizeof a.store.pkqpTransducer),
+              0);
+    EXPECT_EQ(
+        std::memcmp(&a.store.namesInForce, &b.store.namesInForce, sizeof a.store.namesInForce), 0);
     EXPECT_EQ(a.store.textHeaderLoaded, b.store.textHeaderLoaded);
     EXPECT_EQ(a.store.scanTrace.Size(), b.store.scanTrace.Size());
     EXPECT_EQ(a.store.avTrace.Size(), b.store.avTrace.Size());
@@ -57,6 +62,12 @@ TEST(OpenMeasurementFile, ARecordFileAfterATextFileShowsThatFileAlone) {
     WriteFileBytes(dir.File("a.bsa"), kTextFile);
     WriteFileBytes(dir.File("b.dat"), Record18(10.0, 50.0) + Record18(20.0, 51.0));
     Opened o;
+    // The engineer chose another standard than the one the text file carries.
+    SetTextField(o.params.limitName, "Chosen");
+    o.store.chosen.limits.limitFreq[0] = 1.0f;
+    o.store.chosen.limits.limitLevel[0] = 40.0f;
+    o.store.chosen.limits.limitFreq[1] = 100.0f;
+    o.store.chosen.limits.limitLevel[1] = 40.0f;
 
     OpenResult r = OpenMeasurementFile(dir.File("a.bsa"), o.params, o.store);
     EXPECT_TRUE(r.opened);
@@ -64,6 +75,10 @@ TEST(OpenMeasurementFile, ARecordFileAfterATextFileShowsThatFileAlone) {
     EXPECT_EQ(o.store.scanTrace.Size(), 2u);
     EXPECT_EQ(+o.params.rangeStop[0], 300.0);
     EXPECT_TRUE(o.store.textHeaderLoaded);
+    // Judged by its own lines, under their name; the choice stays what it was.
+    EXPECT_EQ(o.store.limits.limitFreq[1], 30.0f);
+    EXPECT_EQ(GetTextField(o.store.namesInForce.limitName), "ClassB");
+    EXPECT_EQ(GetTextField(o.params.limitName), "Chosen");
 
     r = OpenMeasurementFile(dir.File("b.dat"), o.params, o.store);
     EXPECT_EQ(r.fileKind, kFileRecords18);
@@ -82,14 +97,15 @@ TEST(OpenMeasurementFile, ARecordFileAfterATextFileShowsThatFileAlone) {
         EXPECT_EQ(text, "");
     EXPECT_EQ(o.store.testHeader.detector, 1);
     EXPECT_FALSE(o.store.textHeaderLoaded);
-    // ... but the limit in force stays.
-    EXPECT_EQ(o.store.limits.limitFreq[1], 30.0f);
-    EXPECT_EQ(GetTextField(o.params.limitName), "ClassB");
+    // ... nor its limit lines: the record file is judged by the chosen standard.
+    EXPECT_EQ(std::memcmp(&o.store.limits, &o.store.chosen.limits, sizeof o.store.limits), 0);
+    EXPECT_EQ(GetTextField(o.store.namesInForce.limitName), "Chosen");
+    EXPECT_EQ(GetTextField(o.params.limitName), "Chosen");
 
-    // So it shows what it shows as the first file opened, with that limit in force.
+    // So it shows what it shows as the first file opened with that choice.
     Opened first;
-    first.store.limits = o.store.limits;
-    SetTextField(first.params.limitName, "ClassB");
+    first.store.chosen = o.store.chosen;
+    SetTextField(first.params.limitName, "Chosen");
     ASSERT_TRUE(OpenMeasurementFile(dir.File("b.dat"), first.params, first.store).opened);
     ExpectSameStore(o, first);
 }

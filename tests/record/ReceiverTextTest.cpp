@@ -12,29 +12,28 @@
 
 namespace {
 
-const char* const kExampleFile =
-    "operator:Li\r\n"
-    "testorgan:Lab\r\n"
-    "eut:Monitor\r\n"
-    "testplace:Room1\r\n"
-    "testtime:2006/5/17/14:5\r\n"
-    "detector:2\r\n"
-    "ttime:30\r\n"
-    "remark:none\r\n"
-    "startfreq:0.150 endfreq:30.000 freqstep:0.005\r\n"
-    "scandata:\r\n"
-    "freq:0.15 lev:45.2\r\n"
-    "freq:0.155 lev:44.8\r\n"
-    "avfreq:0.15 avlev:30.1\r\n"
-    "avfreq:0.155 avlev:29.7\r\n"
-    "tabletestdata:\r\n"
-    "tablefreq:0.150 tablelev:45.200\r\n"
-    "tablefreqav:0.150 tablelevav:30.100\r\n"
-    "limitfilename:ClassB\r\n"
-    "limitfreq:0.150 limitlev:66.000\r\n"
-    "limitfreq:30.000 limitlev:60.000\r\n"
-    "tdrfilename:LISN\r\n"
-    "tdrfreq:0.150 tdrlev:0.500\r\n";
+const char* const kExampleFile = "operator:Li\r\n"
+                                 "testorgan:Lab\r\n"
+                                 "eut:Monitor\r\n"
+                                 "testplace:Room1\r\n"
+                                 "testtime:2006/5/17/14:5\r\n"
+                                 "detector:2\r\n"
+                                 "ttime:30\r\n"
+                                 "remark:none\r\n"
+                                 "startfreq:0.150 endfreq:30.000 freqstep:0.005\r\n"
+                                 "scandata:\r\n"
+                                 "freq:0.15 lev:45.2\r\n"
+                                 "freq:0.155 lev:44.8\r\n"
+                                 "avfreq:0.15 avlev:30.1\r\n"
+                                 "avfreq:0.155 avlev:29.7\r\n"
+                                 "tabletestdata:\r\n"
+                                 "tablefreq:0.150 tablelev:45.200\r\n"
+                                 "tablefreqav:0.150 tablelevav:30.100\r\n"
+                                 "limitfilename:ClassB\r\n"
+                                 "limitfreq:0.150 limitlev:66.000\r\n"
+                                 "limitfreq:30.000 limitlev:60.000\r\n"
+                                 "tdrfilename:LISN\r\n"
+                                 "tdrfreq:0.150 tdrlev:0.500\r\n";
 
 std::tm ExampleTime() {
     std::tm t{};
@@ -65,10 +64,13 @@ Records ExampleRecords() {
     SetTextField(p.eut, "Monitor");
     SetTextField(p.testplace, "Room1");
     SetTextField(p.remark, "none");
-    SetTextField(p.limitName, "ClassB");
-    SetTextField(p.transducerName, "LISN");
+    // The settings' choice is not what a save writes: the names of the tables in force are.
+    SetTextField(p.limitName, "Chosen");
+    SetTextField(p.transducerName, "ChosenT");
     p.freqStep = 0.005;
     DataStore& s = r.store;
+    SetTextField(s.namesInForce.limitName, "ClassB");
+    SetTextField(s.namesInForce.transducerName, "LISN");
     s.scanTrace.Set(0.155f, 44.8f); // written in ascending order whatever the order here
     s.scanTrace.Set(0.15f, 45.2f);
     s.avTrace.Set(0.15f, 30.1f);
@@ -94,25 +96,26 @@ TEST(ReceiverTextWriter, WritesTheExampleFileExactly) {
 TEST(ReceiverTextWriter, LeavesOutWhatIsNotThere) {
     Records r = ExampleRecords();
     MeasurementParams& p = r.params;
-    p.freqStep = 0.0;              // range 1 without step: no line
-    p.rangeStart[0] = 30.0;        // range 2 incomplete: no line
+    p.freqStep = 0.0;       // range 1 without step: no line
+    p.rangeStart[0] = 30.0; // range 2 incomplete: no line
     p.rangeStop[0] = 300.0;
-    p.rangeStart[2] = 300.0;       // range 4 complete: written, range 3 skipped
+    p.rangeStart[2] = 300.0; // range 4 complete: written, range 3 skipped
     p.rangeStop[2] = 1000.0;
     p.rangeStep[2] = 0.05;
     FinalTestTable& ft = r.store.finalTests;
-    ft.finalTestFreq[0][0] = 0.0f; // no QP points: no marker line either
+    ft.finalTestFreq[0][0] = 0.0f;  // no QP points: no marker line either
     ft.finalTestFreq[1][1] = -1.0f; // negative: skipped without stopping
     ft.finalTestFreq[2][1] = 2.0f;
     ft.finalTestLevel[2][1] = 20.0f;
-    ft.finalTestFreq[4][1] = 9.0f; // after the first 0: not written
+    ft.finalTestFreq[4][1] = 9.0f;       // after the first 0: not written
     r.store.limits.limitLevel[1] = 0.0f; // the limit list ends before this point
     r.store.limits.limitFreq[2] = 40.0f;
     r.store.limits.limitLevel[2] = 50.0f;
     std::string text = FormatReceiverText(p, r.store, ExampleTime());
 
-    EXPECT_NE(text.find("remark:none\r\nstartfreq:300.000 endfreq:1000.000 freqstep:0.050\r\nscandata:"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("remark:none\r\nstartfreq:300.000 endfreq:1000.000 freqstep:0.050\r\nscandata:"),
+        std::string::npos);
     EXPECT_EQ(text.find("tabletestdata:"), std::string::npos);
     EXPECT_EQ(text.find("tablefreq:"), std::string::npos);
     EXPECT_NE(text.find("avlev:29.7\r\ntablefreqav:0.150 tablelevav:30.100\r\n"
@@ -153,10 +156,13 @@ TEST(ReceiverTextReader, ReadsTheExampleFile) {
     EXPECT_EQ(r.store.finalTests.finalTestFreq[0][0], 0.15f);
     EXPECT_EQ(r.store.finalTests.finalTestLevel[0][1], 30.1f);
     EXPECT_EQ(r.store.finalTests.finalTestFreq[1][0], 0.0f);
-    EXPECT_EQ(GetTextField(r.params.limitName), "ClassB");
+    // The file's tables are in force under their names; the settings keep the choice.
+    EXPECT_EQ(GetTextField(r.store.namesInForce.limitName), "ClassB");
+    EXPECT_EQ(GetTextField(r.params.limitName), "");
     EXPECT_EQ(r.store.limits.limitFreq[1], 30.0f);
     EXPECT_EQ(r.store.limits.limitLevel[1], 60.0f);
-    EXPECT_EQ(GetTextField(r.params.transducerName), "LISN");
+    EXPECT_EQ(GetTextField(r.store.namesInForce.transducerName), "LISN");
+    EXPECT_EQ(GetTextField(r.params.transducerName), "");
     // The transducer points are kept, so that a save writes them again.
     EXPECT_EQ(r.store.pkqpTransducer.freq[0], 0.15f);
     EXPECT_EQ(r.store.pkqpTransducer.factor[0], 0.5f);
@@ -191,8 +197,10 @@ TEST(ReceiverTextReader, TextValuesAreTheRestOfTheLineCutToTheirField) {
     std::string longRemark;
     for (int i = 0; i < 55; ++i)
         longRemark += cn;
-    r.Read("operator:Li Ming\nremark:" + longRemark + "\neut:ABCDEFGHIJKLMN\ntestplace:\n"
-           "ttime:1234567890123\ntesttime:" + std::string(40, '9') + "\n");
+    r.Read("operator:Li Ming\nremark:" + longRemark +
+           "\neut:ABCDEFGHIJKLMN\ntestplace:\n"
+           "ttime:1234567890123\ntesttime:" +
+           std::string(40, '9') + "\n");
     const TestHeader& h = r.store.testHeader;
     EXPECT_EQ(GetTextField(h.operatorName), "Li Ming");
     EXPECT_EQ(GetTextField(h.remark), longRemark.substr(0, 98));
@@ -207,8 +215,8 @@ TEST(ReceiverTextReader, TextValuesAreTheRestOfTheLineCutToTheirField) {
            "tdrfilename: LISN 2\r\r\n");
     EXPECT_EQ(GetTextField(r.store.testHeader.remark), "L1, 230V/50Hz");
     EXPECT_EQ(GetTextField(r.store.testHeader.testorgan), "EMC  Lab ");
-    EXPECT_EQ(GetTextField(r.params.limitName), "CISPR 32");
-    EXPECT_EQ(GetTextField(r.params.transducerName), "LISN 2");
+    EXPECT_EQ(GetTextField(r.store.namesInForce.limitName), "CISPR 32");
+    EXPECT_EQ(GetTextField(r.store.namesInForce.transducerName), "LISN 2");
 }
 
 TEST(ReceiverTextReader, ALongRemarkLineDoesNotEndTheReading) {
@@ -227,12 +235,12 @@ TEST(ReceiverTextReader, ALongRemarkLineDoesNotEndTheReading) {
 TEST(ReceiverTextReader, NumbersFollowTheirRules) {
     Records r;
     r.Read("freq:1 lev:10\n"
-           "freq:1 lev:11\n"      // a repeated frequency takes the later level
-           "freq:2 lev:\n"        // incomplete lines set no point
+           "freq:1 lev:11\n" // a repeated frequency takes the later level
+           "freq:2 lev:\n"   // incomplete lines set no point
            "freq:abc lev:3\n"
            "avfreq:3 avlev:30\n"
            "avfreq:4\n"
-           " freq:5 lev:5\n"      // a key must stand at the very start
+           " freq:5 lev:5\n" // a key must stand at the very start
            "Freq:6 lev:6\n"
            "tablefreq:7 tablelev:70\n"
            "tablefreq:x tablelev:1\n"
@@ -264,7 +272,8 @@ TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {
     Records r;
     std::string text;
     for (int i = 1; i <= 7; ++i)
-        text += "startfreq:" + std::to_string(i) + " endfreq:" + std::to_string(i + 1) + " freqstep:0.1\n";
+        text += "startfreq:" + std::to_string(i) + " endfreq:" + std::to_string(i + 1) +
+                " freqstep:0.1\n";
     for (int i = 1; i <= 120; ++i) {
         text += "tablefreq:" + std::to_string(i) + " tablelev:1\n";
         text += "tablefreqav:" + std::to_string(i) + " tablelevav:2\n";

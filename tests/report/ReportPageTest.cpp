@@ -326,6 +326,7 @@ TEST(ReportPage, ParametersFromTheSettingsBeforeAReceiverFileWasRead) {
     SetTextField(r.params.transducerName, Cp936("LISN"));
     SetTextField(r.params.remark, Cp936("满载"));
     r.params.measureTimeMs = 20;
+    TakeTablesAsChosen(r.params, r.store); // as the start-up does
     Drawn drawn(r, 0);
     EXPECT_EQ(drawn.At(140, 70), std::vector<std::string>{"EMC-Lab"});
     EXPECT_EQ(drawn.At(390, 70), std::vector<std::string>{"张工"});
@@ -379,6 +380,7 @@ TEST(ReportPage, ParametersFromTheReceiverFileAfterOneWasRead) {
     EXPECT_EQ(withNames.At(390, 130), std::vector<std::string>{"LISN 2"});
     SetTextField(r.params.limitName, Cp936("FCC15B"));
     ClearTextField(r.params.transducerName);
+    TakeTablesAsChosen(r.params, r.store); // as confirming the settings does
     Drawn changed(r, 0);
     EXPECT_EQ(changed.At(140, 130), std::vector<std::string>{"FCC15B"});
     EXPECT_EQ(changed.At(390, 130), std::vector<std::string>{""});
