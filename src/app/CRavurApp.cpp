@@ -56,11 +56,18 @@ void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
     update();
 }
 
-// The measurement settings: the dialog changes the selected tables, then the whole
-// view is repainted (the results bar keeps its rows until the next open).
+// The measurement settings: the dialog changes the chosen tables, which are then in
+// force; everything that shows a limit shows the new one at once: the lists with their
+// limits, margins and verdict, the graph and the status panel.
 void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
     QObject::connect(frame.AddCommand(kIdMeasureSettings), &QAction::triggered, &frame, [&frame, &view] {
-        CSettingsDialog dialog(gParams, gStore, workingDirectory, [&view] { view.InvalidateAll(); }, &frame);
+        CSettingsDialog dialog(
+            gParams, gStore, workingDirectory,
+            [&view] {
+                view.RefreshFinalTestLists();
+                view.InvalidateAll();
+            },
+            &frame);
         dialog.exec();
     });
     // The peak search fills the final-test lists from the traces; the lists, the report

@@ -94,9 +94,7 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
     }
 }
 
-bool MainRangeListed(const MeasurementParams& p) {
-    return p.startFreq > 0 && p.stopFreq > 0;
-}
+bool MainRangeListed(const MeasurementParams& p) { return p.startFreq > 0 && p.stopFreq > 0; }
 
 // The further ranges listed: up to the first whose start or stop is not above 0.
 int FurtherRangesListed(const MeasurementParams& p) {
@@ -164,7 +162,8 @@ class FinalTestTables final {
                 y = 20 * d_ + 50;
             }
             const float level = t.finalTestLevel[k][column];
-            const double limit = LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
+            const double limit =
+                LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
             dc_.TextOut(130, y, Fixed(f, 3));
             dc_.TextOut(280, y, Fixed(level, 1));
             dc_.TextOut(430, y, Fixed(limit, 1));

@@ -203,6 +203,9 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         {{"ravur", "--info", "--peaks", "101", "f.bsa"}, 2, ""},
         {{"ravur", "--info", "--peaks", "3x", "f.bsa"}, 2, ""},
         {{"ravur", "--info", "--peaks"}, 2, ""},
+        {{"ravur", "--info", "f.bsa", "--limit"}, 2, ""},
+        {{"ravur", "--info", "--limit", "", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--limit", "A", "--limit", "B", "f.bsa"}, 2, ""},
         {{"ravur", "--convert", "out.bsa"}, 2, ""},
         {{"ravur", "--export", "out.bmp"}, 2, ""},
         {{"ravur", "--export", "out.bmp", "--peaks", "3", "f.bsa"}, -1, ""}, // the drawing's
@@ -221,6 +224,98 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     }
 }
 
+bool Has(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A working folder with the shipped class A and B standards and settings that choose
+// class B.
+struct LimitFolder {
+    TempDir dir;
+    std::string folder = dir.MakeWorkingFolder();
+    LimitFolder() {
+        for (const char* name : {"CISPR32A-CE.lmt", "CISPR32B-CE.lmt"})
+            WriteFileBytes(SysdataPath(folder, name),
+                           ReadFileBytes(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/" + name));
+        MeasurementParams chosen{};
+        DataStore scratch;
+        applyDefaults(chosen, scratch.testHeader);
+        SetTextField(chosen.limitName, "CISPR32B-CE");
+        saveParamFile(chosen, folder);
+    }
+    std::string Settings() const { return ReadFileBytes(SysdataPath(folder, "param.bin")); }
+};
+
+TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
+    LimitFolder f;
+    const std::string settings = f.Settings();
+    const std::string record = [] {
+        std::string r(18, '\0');
+        const double freq = 0.2, level = 70.0;
+        std::memcpy(&r[2], &freq, 8);
+        std::memcpy(&r[10], &level, 8);
+        return r;
+    }();
+    WriteFileBytes(f.dir.File("r.dat"), record);
+    // The sample carries class B lines of its own; the record file none.
+    for (const std::string& file : {SamplePath("sample.bsa"), f.dir.File("r.dat")}) {
+        SCOPED_TRACE(file);
+        FileCommand command;
+        command.file = file;
+        command.limit = "CISPR32A-CE";
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunInfo(command, f.folder, params, store, out, err), 0) << err.str();
+        EXPECT_TRUE(Has(out.str(), "limit name: CISPR32A-CE\nlimit points: 6\n")) << out.str();
+        // The choice of the settings is not changed, nor saved.
+        EXPECT_EQ(GetTextField(params.limitName), "CISPR32B-CE");
+    }
+    {
+        FileCommand command;
+        command.file = SamplePath("sample.bsa");
+        command.limit = "CISPR32A-CE";
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunInfo(command, f.folder, params, store, out, err), 0);
+        EXPECT_TRUE(Has(out.str(), "AV 1 0.330 50.890 66.000 -15.110\n")) << out.str();
+        EXPECT_TRUE(Has(out.str(), "verdict: PASS\n"));
+
+        command.out = f.dir.File("a.bsa");
+        ASSERT_EQ(RunConvert(command, f.folder, params, store, err), 0) << err.str();
+        EXPECT_TRUE(Has(ReadFileBytes(command.out),
+                        "limitfilename:CISPR32A-CE\r\nlimitfreq:0.150 limitlev:79.000\r\n"));
+    }
+    EXPECT_EQ(f.Settings(), settings);
+}
+
+TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
+    LimitFolder f;
+    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+        SCOPED_TRACE(name);
+        FileCommand command;
+        command.file = SamplePath("sample.bsa");
+        command.limit = name;
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunInfo(command, f.folder, params, store, out, err), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_TRUE(Has(err.str(), name)) << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str(); // one line
+        for (const char* out : {"x.bsa", "x.csv"}) {
+            command.out = f.dir.File(out);
+            std::ostringstream errors;
+            const int status = std::string_view(out).ends_with(".csv")
+                                   ? RunCsvExport(command, f.folder, params, store, errors)
+                                   : RunConvert(command, f.folder, params, store, errors);
+            EXPECT_EQ(status, 1);
+            EXPECT_FALSE(FileExists(command.out));
+        }
+    }
+}
+
 std::string Info(const std::string& file, std::optional<int> peaks = std::nullopt) {
     TempDir dir;
     MeasurementParams params{};
@@ -228,10 +323,6 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
     std::ostringstream out, err;
     EXPECT_EQ(RunInfo(file, dir.path(), params, store, out, err, peaks), 0) << err.str();
     return out.str();
-}
-
-bool Has(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
 }
 
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
