@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 
-.PHONY: all deps build test test-sanitize fuzz run bench samples package format clean
+.PHONY: all deps build test test-sanitize fuzz run bench samples standards package format clean
 
 all: build
 
@@ -54,6 +54,10 @@ bench: build
 # Regenerates the bundled sample measurements.
 samples: build
 	$(BUILD)/tools/ravur_make_samples samples
+
+# Rewrites the shipped limit standards from their definitions.
+standards: build
+	$(BUILD)/tools/ravur_make_standards resources/sysdata
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -7,6 +7,7 @@ file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/corrections/Lookup*.h ${SOURCE_DIR}/src/corrections/Lookup*.cpp
   ${SOURCE_DIR}/src/corrections/CorrectionTable*.h ${SOURCE_DIR}/src/corrections/CorrectionTable*.cpp
   ${SOURCE_DIR}/src/corrections/PeakSearch.h ${SOURCE_DIR}/src/corrections/PeakSearch.cpp
+  ${SOURCE_DIR}/src/corrections/ShippedStandards.h ${SOURCE_DIR}/src/corrections/ShippedStandards.cpp
   ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp
   ${SOURCE_DIR}/src/graph/TraceIndex.h ${SOURCE_DIR}/src/graph/TraceIndex.cpp
   ${SOURCE_DIR}/src/panels/FinalTestRows.h ${SOURCE_DIR}/src/panels/FinalTestRows.cpp)

@@ -86,7 +86,8 @@ constexpr std::string_view kUsage =
     "  --peaks N     first fill each final-test list with the N highest peaks of its\n"
     "                trace against the limit (1 to 100)\n"
     "  --init FOLDER prepare FOLDER as a working folder: its sysdata with the shipped\n"
-    "                limit standards, never overwriting a file\n"
+    "                limit standards; of the files there, only a standard as an\n"
+    "                earlier version shipped it is replaced\n"
     "  --help        show this help\n"
     "  --version     show the version\n";
 
@@ -326,7 +327,11 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         std::string error;
-        if (!InitWorkingFolder(argv[2], error)) {
+        std::vector<std::string> said;
+        const bool prepared = InitWorkingFolder(argv[2], said, error);
+        for (const std::string& line : said)
+            out << line << '\n';
+        if (!prepared) {
             err << "ravur: cannot prepare " << argv[2] << ": " << error << '\n';
             return 1;
         }

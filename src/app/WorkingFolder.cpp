@@ -1,8 +1,10 @@
 #include "app/WorkingFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "corrections/ShippedStandards.h"
 #include "platform/FileIo.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +24,21 @@ std::optional<std::string> ShippedSysdataFolder() {
     return std::nullopt;
 }
 
-bool InitWorkingFolder(const std::string& folder, std::string& error) {
+namespace {
+
+bool ReadBytes(const fs::path& path, std::string& bytes) {
+    InputFile in;
+    if (!in.Open(path.string()))
+        return false;
+    bytes.resize(in.Length());
+    bytes.resize(in.ReadAt(0, bytes.data(), bytes.size()));
+    return true;
+}
+
+} // namespace
+
+bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said,
+                       std::string& error) {
     std::error_code ec;
     const fs::path sysdata = fs::path(folder) / "sysdata";
     fs::create_directories(sysdata, ec);
@@ -36,27 +52,45 @@ bool InitWorkingFolder(const std::string& folder, std::string& error) {
         error = "the shipped limit standards cannot be found";
         return false;
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(*shipped, ec)) {
-        if (!entry.is_regular_file())
-            continue;
-        const fs::path target = sysdata / entry.path().filename();
-        // symlink_status: a dangling link there is the user's too.
-        if (fs::exists(fs::symlink_status(target)))
-            continue;
-        InputFile in;
-        std::string bytes;
-        if (in.Open(entry.path().string())) {
-            bytes.resize(in.Length());
-            bytes.resize(in.ReadAt(0, bytes.data(), bytes.size()));
-        }
-        if (!in.IsOpen() || !WriteFileSafely(target.string(), bytes)) {
-            error = "cannot write " + target.string();
-            return false;
-        }
-    }
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(*shipped, ec))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
     if (ec) {
         error = "cannot read " + *shipped + ": " + ec.message();
         return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string fileName = file.filename().string();
+        const fs::path target = sysdata / fileName;
+        std::string bytes;
+        if (!ReadBytes(file, bytes)) {
+            error = "cannot read " + file.string();
+            return false;
+        }
+        // symlink_status: a link there, even a dangling one, is the user's.
+        const fs::file_status status = fs::symlink_status(target, ec);
+        if (fs::exists(status)) {
+            std::string present;
+            const bool readable = ReadBytes(target, present);
+            if (readable && present == bytes)
+                continue;
+            // Only a file exactly as an earlier version shipped it is ours to replace;
+            // one the user edited, linked or made unreadable stays as it is.
+            const bool ours = fs::is_regular_file(status) && readable &&
+                              IsEarlierShippedVersion(fileName, present);
+            if (!ours) {
+                said.push_back("kept sysdata/" + fileName + ": changed here, not replaced");
+                continue;
+            }
+        }
+        if (!WriteFileSafely(target.string(), bytes)) {
+            error = "cannot write " + target.string();
+            return false;
+        }
+        if (fs::exists(status))
+            said.push_back("updated sysdata/" + fileName);
     }
     return true;
 }

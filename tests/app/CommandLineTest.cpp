@@ -414,6 +414,7 @@ TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {
     char* argv[] = {arg0.data(), arg1.data(), arg2.data()};
     std::ostringstream out, err;
     ASSERT_EQ(RunCommandLine(3, argv, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "kept sysdata/CISPR32B-CE.lmt: changed here, not replaced\n");
     const std::vector<std::string> shipped = FilesIn(std::string(RAVUR_RESOURCES_DIR) + "/sysdata");
     EXPECT_EQ(FilesIn(folder + "/sysdata"), shipped);
     EXPECT_EQ(ReadFileBytes(folder + "/sysdata/CISPR32B-CE.lmt"), "limitfilename=mine\n");
@@ -429,6 +430,79 @@ TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {
     EXPECT_EQ(RunCommandLine(3, badArgv, out, err2), 1);
     const std::string said = err2.str();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A folder prepared by an earlier version gets the present standards where it still
+// holds them as they were shipped; a standard the user changed (or put a link in place
+// of) is kept and named, the user's own tables are not touched.
+TEST(InitCommand, BringsStandardsShippedBeforeUpToDateAndKeepsTheUsersOwn) {
+    TempDir dir;
+    const std::string folder = dir.File("work");
+    const std::string sysdata = folder + "/sysdata/";
+    const std::string shipped = std::string(RAVUR_RESOURCES_DIR) + "/sysdata/";
+    std::filesystem::create_directories(sysdata);
+    // Two files exactly as the first release shipped them.
+    WriteFileBytes(sysdata + "CISPR32B-CE.lmt", "limitfilename=CISPR32B-CE\r\n"
+                                                "id=0 freq=0.150 level=66.000\r\n"
+                                                "id=1 freq=0.150 level=56.000\r\n"
+                                                "id=2 freq=0.500 level=56.000\r\n"
+                                                "id=3 freq=5.000 level=60.000\r\n"
+                                                "id=4 freq=30.000 level=60.000\r\n"
+                                                "id=5 freq=0.150 level=56.000\r\n"
+                                                "id=6 freq=0.150 level=46.000\r\n"
+                                                "id=7 freq=0.500 level=46.000\r\n"
+                                                "id=8 freq=5.000 level=50.000\r\n"
+                                                "id=9 freq=30.000 level=50.000\r\n");
+    const std::string r10 = "limitfilename=CISPR32B-R10\r\n"
+                            "id=0 freq=30.000 level=30.000\r\n"
+                            "id=1 freq=230.000 level=37.000\r\n"
+                            "id=2 freq=1000.000 level=37.000\r\n";
+    WriteFileBytes(sysdata + "CISPR32B-R10.lmt", r10);
+    ::chmod((sysdata + "CISPR32B-R10.lmt").c_str(), 0640);
+    // The first release's class A 3 m file with the user's own level.
+    const std::string edited = "limitfilename=CISPR32A-R3\r\n"
+                               "id=0 freq=30.000 level=52.000\r\n"
+                               "id=1 freq=230.000 level=57.000\r\n"
+                               "id=2 freq=1000.000 level=57.000\r\n";
+    WriteFileBytes(sysdata + "CISPR32A-R3.lmt", edited);
+    // A link to a file elsewhere that still holds a shipped version.
+    WriteFileBytes(dir.File("shared-R10.lmt"), r10);
+    std::filesystem::create_symlink(dir.File("shared-R10.lmt"), sysdata + "CISPR32A-R10.lmt");
+    // The present version, and the user's own tables.
+    WriteFileBytes(sysdata + "CISPR32B-R3.lmt", ReadFileBytes(shipped + "CISPR32B-R3.lmt"));
+    WriteFileBytes(sysdata + "Mine.lmt", r10);
+    WriteFileBytes(sysdata + "Lisn.tdr", "id=0 freq=0.15 level=0.5\r\n");
+
+    std::string arg0 = "ravur", arg1 = "--init", arg2 = folder;
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data()};
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine(3, argv, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "kept sysdata/CISPR32A-R10.lmt: changed here, not replaced\n"
+                         "kept sysdata/CISPR32A-R3.lmt: changed here, not replaced\n"
+                         "updated sysdata/CISPR32B-CE.lmt\n"
+                         "updated sysdata/CISPR32B-R10.lmt\n");
+    EXPECT_EQ(err.str(), "");
+    for (const char* name : {"CISPR32B-CE.lmt", "CISPR32B-R10.lmt", "CISPR32B-R3.lmt",
+                             "CISPR11B-CE.lmt", "FCC15B-R3.lmt"})
+        EXPECT_EQ(ReadFileBytes(sysdata + name), ReadFileBytes(shipped + name)) << name;
+    struct stat st {};
+    ASSERT_EQ(::stat((sysdata + "CISPR32B-R10.lmt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFileBytes(sysdata + "CISPR32A-R3.lmt"), edited);
+    EXPECT_TRUE(std::filesystem::is_symlink(sysdata + "CISPR32A-R10.lmt"));
+    EXPECT_EQ(ReadFileBytes(dir.File("shared-R10.lmt")), r10);
+    EXPECT_EQ(ReadFileBytes(sysdata + "Mine.lmt"), r10);
+    EXPECT_EQ(ReadFileBytes(sysdata + "Lisn.tdr"), "id=0 freq=0.15 level=0.5\r\n");
+    std::vector<std::string> expected = FilesIn(shipped);
+    expected.insert(expected.end(), {"Lisn.tdr", "Mine.lmt"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(sysdata), expected);
+
+    // Again: only the kept files are named.
+    std::ostringstream again;
+    ASSERT_EQ(RunCommandLine(3, argv, again, err), 0) << err.str();
+    EXPECT_EQ(again.str(), "kept sysdata/CISPR32A-R10.lmt: changed here, not replaced\n"
+                           "kept sysdata/CISPR32A-R3.lmt: changed here, not replaced\n");
 }
 
 // An output stream whose writes fail as on a full disk.

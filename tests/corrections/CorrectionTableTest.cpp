@@ -185,18 +185,40 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
         float f;
         double qp, av;
     };
+    // On a step the lower limit applies; the sloped stretch of class B falls linearly
+    // in log f: 66 - 10 lg(f/0.15)/lg(0.5/0.15) at f MHz (60.524 at 0.29 MHz, 60.243
+    // at 0.3).
+    const std::vector<Band> mainsB = {
+        {0.15f, 66, 56}, {0.29f, 60.524, 50.524}, {0.3f, 60.243, 50.243}, {0.5f, 56, 46},
+        {1, 56, 46},     {5, 56, 46},             {5.00001f, 60, 50},     {10, 60, 50},
+        {30, 60, 50},    {30.0001f, 0, 0},        {0.1499f, 0, 0}};
+    const std::vector<Band> mainsA = {{0.15f, 79, 66}, {0.3f, 79, 66}, {0.5f, 73, 60},
+                                      {10, 73, 60},    {30, 73, 60},   {31, 0, 0}};
+    auto radiated = [](double low, double high) {
+        return std::vector<Band>{{30, low, low},         {100, low, low},   {230, low, low},
+                                 {230.001f, high, high}, {500, high, high}, {1000, high, high}};
+    };
     struct Standard {
         const char* name;
         std::vector<Band> bands;
     } standards[] = {
-        {"CISPR32B-CE", {{0.15f, 66, 56}, {1, 56, 46}, {10, 60, 50}}},
-        {"CISPR32A-CE", {{0.3f, 79, 66}, {10, 73, 60}}},
-        {"CISPR32B-R10", {{100, 30, 30}, {500, 37, 37}}},
-        {"CISPR32B-R3", {{100, 40, 40}, {500, 47, 47}}},
-        {"CISPR32A-R10", {{100, 40, 40}, {500, 47, 47}}},
-        {"CISPR32A-R3", {{100, 50, 50}, {500, 57, 57}}},
-        {"FCC15B-R3", {{50, 40, 40}, {150, 43.5, 43.5}, {500, 46, 46}, {980, 54, 54}}},
-        {"FCC15A-R10", {{50, 39.1, 39.1}, {150, 43.5, 43.5}, {500, 46.4, 46.4}, {980, 49.5, 49.5}}},
+        {"CISPR32B-CE", mainsB},
+        {"CISPR11B-CE", mainsB},
+        {"FCC15B-CE", mainsB},
+        {"CISPR32A-CE", mainsA},
+        {"CISPR11A-CE", mainsA},
+        {"FCC15A-CE", mainsA},
+        {"CISPR32B-R10", radiated(30, 37)},
+        {"CISPR11B-R10", radiated(30, 37)},
+        {"CISPR32A-R10", radiated(40, 47)},
+        {"CISPR11A-R10", radiated(40, 47)},
+        {"CISPR32B-R3", radiated(40, 47)},
+        {"CISPR32A-R3", radiated(50, 57)},
+        {"FCC15B-R3", {{50, 40, 40}, {88, 40, 40}, {88.001f, 43.5, 43.5}, {216, 43.5, 43.5},
+                       {500, 46, 46}, {960, 46, 46}, {980, 54, 54}, {1000, 54, 54}}},
+        {"FCC15A-R10", {{50, 39.1, 39.1}, {88, 39.1, 39.1}, {150, 43.5, 43.5},
+                        {216, 43.5, 43.5}, {500, 46.4, 46.4}, {960, 46.4, 46.4},
+                        {980, 49.5, 49.5}, {1000, 49.5, 49.5}}},
     };
     EXPECT_EQ(ListCorrectionTables(shipped, kLimitStandard).size(), std::size(standards));
     MessageRecorder messages;
@@ -207,8 +229,10 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
         LoadLimitStandard(p, store, shipped);
         ASSERT_TRUE(messages.texts.empty()) << s.name;
         for (const Band& b : s.bands) {
-            EXPECT_NEAR(LookupLimit(store.limits, b.f, kQpLine), b.qp, 1e-5) << s.name << " " << b.f;
-            EXPECT_NEAR(LookupLimit(store.limits, b.f, kAvLine), b.av, 1e-5) << s.name << " " << b.f;
+            EXPECT_NEAR(LookupLimit(store.limits, b.f, kQpLine), b.qp, 0.025)
+                << s.name << " " << b.f;
+            EXPECT_NEAR(LookupLimit(store.limits, b.f, kAvLine), b.av, 0.025)
+                << s.name << " " << b.f;
         }
     }
 }

@@ -1,6 +1,8 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "GraphFixture.h"
+#include "corrections/CorrectionTable.h"
 #include "graph/LimitLines.h"
 #include "graph/PlotFrame.h"
 
@@ -79,6 +81,38 @@ TEST(LimitLines, WhatIsDrawnAndWhatIsNot) {
     DrawLimitLines(high.View(), high.rect, high.dc, 0);
     EXPECT_TRUE(high.dc.LinesWithColor(kAvColor).empty());
     EXPECT_EQ(Relative(high.dc.Polylines(kQpColor), high.rect), (Chains{{{0, -71}, {576, -71}}}));
+}
+
+// The shipped class B mains standard, as drawn: one unbroken line for each detector,
+// every vertex of its sloped stretch on the standard's curve (falling linearly in log f
+// from 66 to 56, 56 to 46) to within the pixel the truncation loses, and no step in it.
+TEST(LimitLines, TheShippedSlopeIsDrawnOnTheStandardsCurve) {
+    GraphFixture g;
+    const auto points =
+        ReadCorrectionTable(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/CISPR32B-CE.lmt");
+    ASSERT_TRUE(points.has_value());
+    for (std::size_t i = 0; i < points->size(); ++i) {
+        g.store.limits.limitFreq[i] = (*points)[i].freq;
+        g.store.limits.limitLevel[i] = (*points)[i].level;
+    }
+    DrawLimitLines(g.View(), g.rect, g.dc, 0);
+    // The default plot: 0.15 to 30 MHz in log f over 576 pixels, 100 to 0 dBuV over 360.
+    for (auto [color, top] : {std::pair{kQpColor, 66.0}, std::pair{kAvColor, 56.0}}) {
+        const Chains chains = Relative(g.dc.Polylines(color), g.rect);
+        ASSERT_EQ(chains.size(), 1u);
+        const std::vector<Point>& line = chains[0];
+        int sloped = 0;
+        for (std::size_t k = 0; k < line.size() && line[k].x <= 130; ++k, ++sloped) {
+            const double f = 0.15 * std::pow(200.0, line[k].x / 576.0);
+            const double level = top - 10 * std::log10(f / 0.15) / std::log10(0.5 / 0.15);
+            EXPECT_NEAR(line[k].y, (100 - level) * 3.6, 1.5) << line[k].x;
+            if (k > 0) {
+                EXPECT_GT(line[k].x, line[k - 1].x) << "a step in the slope at " << line[k].x;
+            }
+        }
+        EXPECT_GE(sloped, 8);
+        EXPECT_EQ(line.back(), (Point{576, top == 66 ? 144 : 180}));
+    }
 }
 
 } // namespace
