@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "corrections/PeakSearch.h"
 #include "record/MeasurementFile.h"
 
 struct MeasurementParams;
@@ -13,19 +14,21 @@ struct DataStore;
 // `--init`, `--help`, `--version`. The pictures and the PDF of `--export` are drawn by
 // the window program.
 
-// The arguments of a command on a measurement file: `--info [--peaks N] FILE`,
-// `--export OUT [--peaks N] FILE`, `--convert OUT [--peaks N] FILE`.
+// The arguments of a command on a measurement file: `--info [SEARCH] FILE`,
+// `--export OUT [SEARCH] FILE`, `--convert OUT [SEARCH] FILE`, where SEARCH is
+// `--peaks N [--excursion DB] [--separation FRACTION]`.
 struct FileCommand {
     std::string out; // empty for --info
     std::string file;
-    std::optional<int> peaks; // fill the final-test lists with this many peaks each
+    std::optional<PeakSearchSettings> peaks; // fill the final-test lists by the peak search
 };
 // Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
 std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
                                             std::ostream& err);
 
 // Runs the settings start-up of `workingFolder` and opens the command's file into the
-// records as the document does, then, where asked, the peak search. False, told on
+// records as the document does, then, where asked, the peak search, its separations on
+// the graph's whole axis in the settings' scale (logFreqAxis). False, told on
 // `err`, when the file cannot be opened or holds no measurement.
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
@@ -51,7 +54,7 @@ std::string MeasurementSummary(const MeasurementParams& params, const DataStore&
 // is told too, but is no failure of the command.
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err,
-            std::optional<int> peaks = std::nullopt);
+            std::optional<PeakSearchSettings> peaks = std::nullopt);
 
 // Handles the command line when it asks for one of the command-line actions and
 // returns the exit status; returns -1 when the window program should take it (the

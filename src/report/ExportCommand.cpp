@@ -110,13 +110,13 @@ class OffscreenApplication final {
 } // namespace
 
 int RunExport(const std::string& out, const std::string& file, std::ostream& err,
-              std::optional<int> peaks) {
+              std::optional<PeakSearchSettings> peaks) {
     return RunExport(out, file, CurrentDirectory(), gParams, gStore, err, peaks);
 }
 
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err,
-              std::optional<int> peaks) {
+              std::optional<PeakSearchSettings> peaks) {
     FileCommand command;
     command.out = out;
     command.file = file;

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "corrections/PeakSearch.h"
+
 struct MeasurementParams;
 struct DataStore;
 
@@ -17,10 +19,10 @@ struct DataStore;
 // with one line on `err`, when FILE cannot be read or OUT cannot be written or is of
 // another kind.
 int RunExport(const std::string& out, const std::string& file, std::ostream& err,
-              std::optional<int> peaks = std::nullopt);
+              std::optional<PeakSearchSettings> peaks = std::nullopt);
 
 // The same with the working folder and the records given. `peaks`: first fill the
-// final-test lists with that many peaks each.
+// final-test lists by the peak search with these settings.
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err,
-              std::optional<int> peaks = std::nullopt);
+              std::optional<PeakSearchSettings> peaks = std::nullopt);
