@@ -64,8 +64,8 @@ void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
         CSettingsDialog dialog(gParams, gStore, workingDirectory, [&view] { view.InvalidateAll(); }, &frame);
         dialog.exec();
     });
-    // The peak search fills the final-test lists from the traces; the lists, the report
-    // and a save show them as any final-test rows.
+    // The peak search fills the final-test lists from the traces; the lists and the
+    // report mark them as peak values, a save writes them as any final-test rows.
     QObject::connect(frame.AddCommand(kIdPeakSearch), &QAction::triggered, &frame, [&frame, &view] {
         // Separations are measured on the whole axis the graph draws, as it draws it.
         const FrequencyAxis axis{DisplayStartFreq(gParams), DisplayStopFreq(gParams),
