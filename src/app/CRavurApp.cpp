@@ -17,12 +17,13 @@
 #include "app/CMainFrame.h"
 #include "corrections/CPeakSearchDialog.h"
 #include "corrections/CSettingsDialog.h"
-#include "report/BitmapExport.h"
-#include "report/Printing.h"
 #include "graph/CRavurView.h"
+#include "graph/PlotScales.h"
 #include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
+#include "report/BitmapExport.h"
+#include "report/Printing.h"
 
 namespace {
 
@@ -70,13 +71,16 @@ void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
             &frame);
         dialog.exec();
     });
-    // The peak search fills the final-test lists from the traces; the lists, the report
-    // and a save show them as any final-test rows.
+    // The peak search fills the final-test lists from the traces; the lists and the
+    // report mark them as peak values, a save writes them as any final-test rows.
     QObject::connect(frame.AddCommand(kIdPeakSearch), &QAction::triggered, &frame, [&frame, &view] {
-        if (RunPeakSearch(gStore, &frame)) {
+        // Separations are measured on the whole axis the graph draws, as it draws it.
+        const FrequencyAxis axis{DisplayStartFreq(gParams), DisplayStopFreq(gParams),
+                                 gParams.logFreqAxis == 1};
+        RunPeakSearch(gStore, axis, &frame, [&view] {
             view.RefreshFinalTestLists();
             view.InvalidateAll();
-        }
+        });
     });
 }
 

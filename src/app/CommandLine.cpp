@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/WorkingFolder.h"
 #include "corrections/CorrectionTable.h"
 #include "corrections/PeakSearch.h"
+#include "graph/PlotScales.h"
 #include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
@@ -67,10 +69,11 @@ bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
 
 constexpr std::string_view kUsage =
     "Usage: ravur [FILE]\n"
-    "       ravur --info [--peaks N] FILE\n"
-    "       ravur --export OUT [--peaks N] FILE\n"
-    "       ravur --convert OUT.bsa [--peaks N] FILE\n"
+    "       ravur --info [SEARCH] [--limit NAME] FILE\n"
+    "       ravur --export OUT [SEARCH] [--limit NAME] FILE\n"
+    "       ravur --convert OUT.bsa [SEARCH] [--limit NAME] FILE\n"
     "       ravur --init FOLDER\n"
+    "  SEARCH: --peaks N [--excursion DB] [--separation FRACTION]\n"
     "\n"
     "Ravur shows EMI receiver measurements: receiver text files (.bsa), the\n"
     "receiver's files of 18-byte or 26-byte records, and the exports of other\n"
@@ -83,8 +86,18 @@ constexpr std::string_view kUsage =
     "                traces and final-test rows to OUT.csv\n"
     "  --convert OUT FILE\n"
     "                save FILE as a receiver text file OUT\n"
-    "  --peaks N     first fill each final-test list with the N highest peaks of its\n"
-    "                trace against the limit (1 to 100)\n"
+    "  --peaks N     first fill each final-test list with the N peaks of its trace\n"
+    "                nearest the limit (1 to 100); the quasi-peak list then holds the\n"
+    "                main (peak) trace's levels against the quasi-peak limit\n"
+    "  --excursion DB\n"
+    "                with --peaks: a peak stands at least DB dB above the higher of\n"
+    "                the dips either side of it (default 6)\n"
+    "  --separation FRACTION\n"
+    "                with --peaks: two peaks lie at least FRACTION of the frequency\n"
+    "                axis apart, in log f on a logarithmic axis (0 to 1, default 0.02)\n"
+    "  --limit NAME  judge by the limit standard NAME of sysdata (as the settings list\n"
+    "                it) instead of the file's own limit lines or the chosen standard;\n"
+    "                the settings are not changed\n"
     "  --init FOLDER prepare FOLDER as a working folder: its sysdata with the shipped\n"
     "                limit standards; of the files there, only a standard as an\n"
     "                earlier version shipped it is replaced\n"
@@ -111,6 +124,16 @@ std::string WorstRow(const std::optional<FinalTestRow>& row) {
         out += cell;
     }
     return out;
+}
+
+// A whole argument that is a finite decimal number, or nothing.
+std::optional<double> Number(std::string_view text) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -186,6 +209,8 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
     const std::string_view command = argc > 1 ? argv[1] : "";
     FileCommand c;
     std::vector<std::string_view> plain;
+    std::optional<int> count;
+    std::optional<double> excursion, separation;
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--peaks") {
@@ -193,11 +218,24 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* value = i + 1 < argc ? argv[i + 1] : "";
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
-            if (c.peaks || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
+            if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
                 err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
                 return std::nullopt;
             }
-            c.peaks = n;
+            count = n;
+            ++i;
+        } else if (a == "--excursion" || a == "--separation") {
+            const bool isExcursion = a == "--excursion";
+            std::optional<double>& into = isExcursion ? excursion : separation;
+            const std::optional<double> v = Number(i + 1 < argc ? argv[i + 1] : "");
+            const bool fits = v && *v >= 0 && (isExcursion || *v <= 1);
+            if (into || !fits) {
+                err << "ravur: " << a
+                    << (isExcursion ? " takes a number of dB, 0 or more\n"
+                                    : " takes a fraction of the frequency axis from 0 to 1\n");
+                return std::nullopt;
+            }
+            into = v;
             ++i;
         } else if (a == "--limit") {
             if (c.limit || i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -208,6 +246,17 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
         } else {
             plain.push_back(a);
         }
+    }
+    if ((excursion || separation) && !count) {
+        err << "ravur: --excursion and --separation go with --peaks\n";
+        return std::nullopt;
+    }
+    if (count) {
+        PeakSearchSettings search;
+        search.count = *count;
+        search.excursion = excursion.value_or(search.excursion);
+        search.separation = separation.value_or(search.separation);
+        c.peaks = search;
     }
     if (plain.size() != (withOutput ? 2u : 1u)) {
         err << "ravur: " << command
@@ -239,9 +288,9 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
         }
     }
     if (command.peaks) {
-        PeakSearchSettings settings;
-        settings.count = *command.peaks;
-        FillFinalTestsFromPeaks(store, settings);
+        const FrequencyAxis axis{DisplayStartFreq(params), DisplayStopFreq(params),
+                                 params.logFreqAxis == 1};
+        FillFinalTestsFromPeaks(store, axis, *command.peaks);
     }
     return true;
 }
@@ -277,7 +326,8 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
 bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
 
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
-            DataStore& store, std::ostream& out, std::ostream& err, std::optional<int> peaks) {
+            DataStore& store, std::ostream& out, std::ostream& err,
+            std::optional<PeakSearchSettings> peaks) {
     FileCommand command;
     command.file = path;
     command.peaks = peaks;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "corrections/PeakSearch.h"
 #include "record/MeasurementFile.h"
 
 struct MeasurementParams;
@@ -13,12 +14,13 @@ struct DataStore;
 // `--init`, `--help`, `--version`. The pictures and the PDF of `--export` are drawn by
 // the window program.
 
-// The arguments of a command on a measurement file: `--info [--peaks N] [--limit NAME]
-// FILE`, `--export OUT ... FILE`, `--convert OUT ... FILE`.
+// The arguments of a command on a measurement file: `--info [SEARCH] [--limit NAME]
+// FILE`, `--export OUT [SEARCH] [--limit NAME] FILE`, `--convert OUT ... FILE`, where
+// SEARCH is `--peaks N [--excursion DB] [--separation FRACTION]`.
 struct FileCommand {
     std::string out; // empty for --info
     std::string file;
-    std::optional<int> peaks; // fill the final-test lists with this many peaks each
+    std::optional<PeakSearchSettings> peaks; // fill the final-test lists by the peak search
     // Judge by this standard of sysdata (its name as the settings list it, UTF-8)
     // instead of the file's own limit lines or the chosen standard; nothing is saved.
     std::optional<std::string> limit;
@@ -29,8 +31,9 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
 
 // Runs the settings start-up of `workingFolder` and opens the command's file into the
 // records as the document does, then, where asked, puts the named standard in force and
-// runs the peak search. False, told on `err`, when the file cannot be opened or holds
-// no measurement, or the standard is not there.
+// runs the peak search, its separations on the graph's whole axis in the settings'
+// scale (logFreqAxis). False, told on `err`, when the file cannot be opened or holds no
+// measurement, or the standard is not there.
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
                     std::ostream& err);
@@ -57,7 +60,7 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
             DataStore& store, std::ostream& out, std::ostream& err);
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err,
-            std::optional<int> peaks = std::nullopt);
+            std::optional<PeakSearchSettings> peaks = std::nullopt);
 
 // Handles the command line when it asks for one of the command-line actions and
 // returns the exit status; returns -1 when the window program should take it (the

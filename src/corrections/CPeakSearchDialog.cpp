@@ -1,6 +1,7 @@
 #include "corrections/CPeakSearchDialog.h"
 
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,45 +19,73 @@ CPeakSearchDialog::CPeakSearchDialog(const PeakSearchSettings& settings, QWidget
     count_ = new QSpinBox(this);
     count_->setObjectName(QStringLiteral("count"));
     count_->setRange(1, kFinalTestRows);
-    count_->setValue(settings.count);
-    spacing_ = new QSpinBox(this);
-    spacing_->setObjectName(QStringLiteral("spacing"));
-    spacing_->setRange(0, 1000000);
-    spacing_->setValue(settings.spacing);
+    excursion_ = new QDoubleSpinBox(this);
+    excursion_->setObjectName(QStringLiteral("excursion"));
+    excursion_->setDecimals(1);
+    excursion_->setRange(0, 200);
+    excursion_->setSingleStep(1);
+    separation_ = new QDoubleSpinBox(this);
+    separation_->setObjectName(QStringLiteral("separation"));
+    separation_->setDecimals(3);
+    separation_->setRange(0, 1);
+    separation_->setSingleStep(0.005);
     within_ = new QLineEdit(this);
     within_->setObjectName(QStringLiteral("within"));
-    if (settings.within)
-        within_->setText(QString::number(*settings.within));
     within_->setPlaceholderText(QStringLiteral("不限"));
+    Show(settings);
 
     auto* withinRow = new QHBoxLayout;
     withinRow->addWidget(new QLabel(QStringLiteral("只取距限值"), this));
     withinRow->addWidget(within_);
     withinRow->addWidget(new QLabel(QStringLiteral("dB 以内的峰值（空：不限）"), this));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("每个列表的峰值数:"), count_);
-    form->addRow(QStringLiteral("两峰值的最小间隔(扫描点):"), spacing_);
+    form->addRow(QStringLiteral("每个列表的峰值数"), count_);
+    form->addRow(QStringLiteral("最小峰值偏移(dB)"), excursion_);
+    form->addRow(QStringLiteral("最小间隔(频率轴的比例)"), separation_);
+
+    // What the lists hold afterwards is no final measurement: the reader must know.
+    note_ =
+        new QLabel(QStringLiteral("注：搜索所得的准峰值列表，电平是主扫描迹线（峰值检波）在峰值处的"
+                                  "电平，与准峰值限值比较，并非准峰值测量结果；平均值列表取自平均值"
+                                  "迹线。峰值偏移：峰值高出两侧谷底（取较高者）的 dB 数；间隔按整个"
+                                  "频率轴（对数轴按对数）计算。"),
+                   this);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(this);
+    QPushButton* defaults =
+        buttons->addButton(QStringLiteral("默认值"), QDialogButtonBox::ResetRole);
+    defaults->setObjectName(QStringLiteral("defaults"));
     QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ok"));
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
+    connect(defaults, &QPushButton::clicked, this, [this] { Show(PeakSearchSettings{}); });
     connect(ok, &QPushButton::clicked, this, &CPeakSearchDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(withinRow);
+    layout->addWidget(note_);
     layout->addWidget(buttons);
 }
 
 CPeakSearchDialog::~CPeakSearchDialog() = default;
 
+void CPeakSearchDialog::Show(const PeakSearchSettings& settings) {
+    count_->setValue(settings.count);
+    excursion_->setValue(settings.excursion);
+    separation_->setValue(settings.separation);
+    within_->setText(settings.within ? QString::number(*settings.within) : QString());
+}
+
 std::optional<PeakSearchSettings> CPeakSearchDialog::Settings() const {
     PeakSearchSettings s;
     s.count = count_->value();
-    s.spacing = spacing_->value();
+    s.excursion = excursion_->value();
+    s.separation = separation_->value();
     const QString text = within_->text().trimmed();
     if (text.isEmpty()) {
         s.within = std::nullopt;
@@ -82,13 +111,28 @@ void CPeakSearchDialog::OnOk() {
     accept();
 }
 
-bool RunPeakSearch(DataStore& store, QWidget* parent) {
+std::string PeakSearchOutcome(const std::array<int, 2>& found, int asked) {
+    if (found[0] == 0 && found[1] == 0)
+        return "没有找到峰值";
+    if (found[0] >= asked && found[1] >= asked)
+        return {};
+    return "准峰值列表找到 " + std::to_string(found[0]) + " 个峰值，平均值列表找到 " +
+           std::to_string(found[1]) + " 个峰值（每个列表要求 " + std::to_string(asked) + " 个）";
+}
+
+bool RunPeakSearch(DataStore& store, const FrequencyAxis& axis, QWidget* parent,
+                   const std::function<void()>& filled) {
     // The values chosen last time in this run come back.
     static PeakSearchSettings last;
     CPeakSearchDialog dialog(last, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     last = *dialog.Settings();
-    FillFinalTestsFromPeaks(store, last);
+    const std::array<int, 2> found = FillFinalTestsFromPeaks(store, axis, last);
+    if (filled)
+        filled();
+    const std::string outcome = PeakSearchOutcome(found, last.count);
+    if (!outcome.empty())
+        ShowMessage(outcome, "Ravur");
     return true;
 }

@@ -2,11 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "corrections/LimitLookup.h"
 
 namespace {
+
+// Walks a trace in one direction and tells for each level the lowest level since the
+// nearest level above it met before (or since the start of the walk), the level itself
+// included. A stack of the levels still waiting for a higher one, each with the lowest
+// level from just after the entry beneath it up to it, keeps every step amortised
+// constant.
+class LowestSinceHigher final {
+  public:
+    float Next(float level) {
+        float lowest = level;
+        while (!open_.empty() && open_.back().level <= level) {
+            lowest = std::min(lowest, open_.back().lowest);
+            open_.pop_back();
+        }
+        open_.push_back({level, lowest});
+        return lowest;
+    }
+
+  private:
+    struct Open {
+        float level;
+        float lowest;
+    };
+    std::vector<Open> open_;
+};
 
 struct Candidate {
     std::size_t index;
@@ -14,34 +38,94 @@ struct Candidate {
     double rank;  // level less limit, or the level where no limit applies
 };
 
-// The first point of every run of equal levels above the levels either side of it.
-std::vector<std::size_t> Peaks(std::span<const SpectrumTrace::Point> points) {
-    std::vector<std::size_t> peaks;
-    const std::size_t n = points.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const float level = points[i].level;
-        std::size_t j = i;
-        while (j + 1 < n && points[j + 1].level == level)
-            ++j;
-        const bool aboveLeft = i == 0 || level > points[i - 1].level;
-        const bool aboveRight = j + 1 == n || level > points[j + 1].level;
-        // A trace of one level throughout has no peak; neither has a level that is
-        // not a number.
-        if (aboveLeft && aboveRight && n > 1 && !(i == 0 && j + 1 == n) && !std::isnan(level))
-            peaks.push_back(i);
-        i = j + 1;
-    }
-    return peaks;
+// Where a frequency lies on the axis, in the axis's own measure; on a logarithmic axis
+// a frequency of 0 or below lies beyond its left end.
+double Position(const FrequencyAxis& axis, double f) {
+    if (!axis.logarithmic)
+        return f;
+    return f > 0 ? std::log10(f) : -HUGE_VAL;
+}
+
+// The length of the axis in that measure; 0 when neither the axis nor the trace gives
+// a range to measure on.
+double AxisLength(const FrequencyAxis& axis, std::span<const SpectrumTrace::Point> points) {
+    auto usable = [&](double start, double stop) {
+        return std::isfinite(start) && std::isfinite(stop) && stop > start &&
+               (!axis.logarithmic || start > 0);
+    };
+    if (usable(axis.start, axis.stop))
+        return Position(axis, axis.stop) - Position(axis, axis.start);
+    if (!points.empty() && usable(points.front().freq, points.back().freq))
+        return Position(axis, points.back().freq) - Position(axis, points.front().freq);
+    return 0;
 }
 
 } // namespace
 
+std::vector<TracePeak> TracePeaks(std::span<const SpectrumTrace::Point> points,
+                                  double minExcursion) {
+    struct Pending {
+        std::size_t index;
+        float lowestLeft;
+    };
+    // Left to right: the local maxima with the lowest level on their left. One whose
+    // left side alone does not fall far enough can never stand out enough and is
+    // dropped at once.
+    std::vector<Pending> maxima;
+    {
+        LowestSinceHigher fromLeft;
+        bool haveRun = false, haveBefore = false;
+        float before = 0, runLevel = 0, runLowest = 0;
+        std::size_t runStart = 0;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const float level = points[k].level;
+            if (!std::isfinite(level))
+                continue;
+            const float lowest = fromLeft.Next(level);
+            if (haveRun && level == runLevel)
+                continue;
+            if (haveRun) {
+                if (haveBefore && before < runLevel && level < runLevel &&
+                    double(runLevel) - runLowest >= minExcursion)
+                    maxima.push_back({runStart, runLowest});
+                before = runLevel;
+                haveBefore = true;
+            }
+            haveRun = true;
+            runStart = k;
+            runLevel = level;
+            runLowest = lowest;
+        }
+    }
+
+    // Right to left: the lowest level on their right, which gives the excursion. At
+    // the first point of a plateau the walk has taken the whole plateau in.
+    std::vector<TracePeak> peaks(maxima.size());
+    {
+        LowestSinceHigher fromRight;
+        std::size_t next = maxima.size();
+        for (std::size_t k = points.size(); k-- > 0 && next > 0;) {
+            const float level = points[k].level;
+            if (!std::isfinite(level))
+                continue;
+            const float lowest = fromRight.Next(level);
+            if (k == maxima[next - 1].index) {
+                --next;
+                peaks[next] = {k, double(level) - std::max(lowest, maxima[next].lowestLeft)};
+            }
+        }
+    }
+    std::erase_if(peaks, [&](const TracePeak& p) { return !(p.excursion >= minExcursion); });
+    return peaks;
+}
+
 std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Point> points,
                                               const LimitTable& limits, int line,
+                                              const FrequencyAxis& axis,
                                               const PeakSearchSettings& settings) {
     std::vector<Candidate> candidates;
-    for (std::size_t i : Peaks(points)) {
+    for (const TracePeak& peak : TracePeaks(points, std::max(settings.excursion, 0.0))) {
+        const std::size_t i = peak.index;
         const double limit = LookupLimit(limits, points[i].freq, line);
         const double level = points[i].level;
         if (limit > 0) {
@@ -51,25 +135,30 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
             candidates.push_back({i, false, level});
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) {
-                         if (a.limited != b.limited)
-                             return a.limited;
-                         if (a.rank != b.rank)
-                             return a.rank > b.rank;
-                         return a.index < b.index;
-                     });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.limited != b.limited)
+            return a.limited;
+        if (a.rank != b.rank)
+            return a.rank > b.rank;
+        return a.index < b.index;
+    });
+
+    const double minDistance = std::max(settings.separation, 0.0) * AxisLength(axis, points);
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::clamp(settings.count, 0, kFinalTestRows));
+    std::vector<double> takenAt; // positions of the peaks taken, ascending
     std::vector<std::size_t> taken;
-    const std::size_t wanted = static_cast<std::size_t>(std::clamp(settings.count, 0, kFinalTestRows));
-    const std::size_t spacing = static_cast<std::size_t>(std::max(settings.spacing, 0));
     for (const Candidate& c : candidates) {
         if (taken.size() >= wanted)
             break;
-        const bool tooClose = std::any_of(taken.begin(), taken.end(), [&](std::size_t t) {
-            return (t > c.index ? t - c.index : c.index - t) < spacing;
-        });
-        if (!tooClose)
-            taken.push_back(c.index);
+        const double at = Position(axis, points[c.index].freq);
+        const auto above = std::lower_bound(takenAt.begin(), takenAt.end(), at);
+        if (above != takenAt.end() && *above - at < minDistance)
+            continue;
+        if (above != takenAt.begin() && at - *(above - 1) < minDistance)
+            continue;
+        takenAt.insert(above, at);
+        taken.push_back(c.index);
     }
     std::sort(taken.begin(), taken.end());
     std::vector<SpectrumTrace::Point> out;
@@ -79,16 +168,21 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
     return out;
 }
 
-void FillFinalTestsFromPeaks(DataStore& store, const PeakSearchSettings& settings) {
+std::array<int, 2> FillFinalTestsFromPeaks(DataStore& store, const FrequencyAxis& axis,
+                                           const PeakSearchSettings& settings) {
     store.finalTests = FinalTestTable{};
+    std::array<int, 2> found{};
     const SpectrumTrace* traces[2] = {&store.scanTrace, &store.avTrace};
     for (int column = 0; column < 2; ++column) {
         const std::vector<SpectrumTrace::Point> peaks =
             SearchPeaks(traces[column]->Points(), store.limits, column == 0 ? kQpLine : kAvLine,
-                        settings);
+                        axis, settings);
         for (std::size_t k = 0; k < peaks.size(); ++k) {
             store.finalTests.finalTestFreq[k][column] = peaks[k].freq;
             store.finalTests.finalTestLevel[k][column] = peaks[k].level;
         }
+        found[column] = static_cast<int>(peaks.size());
     }
+    store.finalTestsFromPeaks = true;
+    return found;
 }

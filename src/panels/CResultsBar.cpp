@@ -41,6 +41,9 @@ constexpr int kRowPadding = 4;
 using Headings = std::array<const char*, 5>;
 constexpr Headings kQpHeadings{"序号", "频率(MHz)", "电平值(QP)", "LIM(QP)", "△(QP-LIM)"};
 constexpr Headings kAvHeadings{"序号", "频率(MHz)", "电平值(AV)", "LIM(AV)", "△(AV-LIM)"};
+// The quasi-peak list as the peak search fills it: its levels are the main trace's at
+// its peaks, not quasi-peak measurements, and its heading says so.
+constexpr Headings kPeakHeadings{"序号", "频率(MHz)", "峰值电平", "LIM(QP)", "△(QP-LIM)"};
 
 // Rounds a·b/c to the nearest integer, halves away from zero, as the dialog manager's
 // conversion of dialog units does.
@@ -217,7 +220,7 @@ void CResultsBar::OnSize() {
     qpList_->setGeometry(x, y + h / 100, 40 * w / 100, 98 * h / 100);
     avList_->setGeometry(x + 40 * w / 100, y + h / 100, 405 * w / 1000, 98 * h / 100);
     // The columns follow the bar's width on every resize.
-    SetColumns(qpList_, kQpHeadings,
+    SetColumns(qpList_, peakLevels_ ? kPeakHeadings : kQpHeadings,
                {5 * w / 100, 8 * w / 100, 85 * w / 1000, 9 * w / 100, 9 * w / 100});
     SetColumns(avList_, kAvHeadings,
                {5 * w / 100, 8 * w / 100, 9 * w / 100, 9 * w / 100, 9 * w / 100});
@@ -228,6 +231,11 @@ void CResultsBar::OnSize() {
 }
 
 void CResultsBar::RefreshFinalTestLists(const DataStore& store) {
+    if (peakLevels_ != store.finalTestsFromPeaks) {
+        peakLevels_ = store.finalTestsFromPeaks;
+        auto* header = qpList_->horizontalHeaderItem(2);
+        header->setText(QString::fromUtf8((peakLevels_ ? kPeakHeadings : kQpHeadings)[2]));
+    }
     FillList(qpList_, FinalTestRows(store, 0));
     FillList(avList_, FinalTestRows(store, 1));
 }

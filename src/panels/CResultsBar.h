@@ -20,7 +20,8 @@ class CResultsBar final : public QWidget {
     ~CResultsBar() override;
 
     // Refills both lists from the final-test tables; the limit and margin cells come
-    // from the store's limit table.
+    // from the store's limit table. Lists the peak search filled head the quasi-peak
+    // level column "峰值电平".
     void RefreshFinalTestLists(const DataStore& store);
 
     QTableWidget* qpList() const { return qpList_; }
@@ -44,4 +45,5 @@ class CResultsBar final : public QWidget {
     QRadioButton* logButton_ = nullptr;
     QRadioButton* linearButton_ = nullptr;
     int groupLeft_ = 0; // the axis group's place in the dialog's layout
+    bool peakLevels_ = false; // the quasi-peak list shows the peak search's levels
 };

@@ -26,6 +26,7 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     // test, no header text, no detector of another file. Only the readers of files that
     // carry a header set it again.
     store.finalTests = FinalTestTable{};
+    store.finalTestsFromPeaks = false;
     store.testHeader = TestHeader{};
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;

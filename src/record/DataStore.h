@@ -78,6 +78,10 @@ struct DataStore {
     SpectrumTrace scanTrace; // main detector (peak or quasi-peak)
     SpectrumTrace avTrace;   // average detector
     FinalTestTable finalTests{};
+    // The final-test lists were filled by the peak search: their levels are the traces'
+    // levels at the peaks, not final measurements, and the quasi-peak list's are those
+    // of the main (peak) trace.
+    bool finalTestsFromPeaks = false;
     TestHeader testHeader{};
     bool textHeaderLoaded = false; // the measurement shown came with its own test header
     // The tables in force: what the lists, the graph and the report judge by, and the

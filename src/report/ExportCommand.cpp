@@ -115,7 +115,7 @@ int RunExport(const FileCommand& command, std::ostream& err) {
 
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err,
-              std::optional<int> peaks) {
+              std::optional<PeakSearchSettings> peaks) {
     FileCommand command;
     command.out = out;
     command.file = file;

@@ -21,9 +21,9 @@ struct DataStore;
 int RunExport(const FileCommand& command, std::ostream& err);
 
 // The same with the working folder and the records given. `peaks`: first fill the
-// final-test lists with that many peaks each.
+// final-test lists by the peak search with these settings.
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err,
-              std::optional<int> peaks = std::nullopt);
+              std::optional<PeakSearchSettings> peaks = std::nullopt);
 int RunExport(const FileCommand& command, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err);

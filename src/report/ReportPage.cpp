@@ -189,7 +189,9 @@ class FinalTestTables final {
         dc_.TextOut(430, y, limitHeading_);
         dc_.TextOut(580, y, "△(lev-Lim)");
         dc_.SetTextColor(kLabelColor);
-        dc_.TextOut(50, y, column == 0 ? "(QP)" : "(AV)");
+        // Levels the peak search took from the main trace are no quasi-peak readings.
+        const bool peaks = column == 0 && store_.finalTestsFromPeaks;
+        dc_.TextOut(50, y, column == 0 ? (peaks ? "(QP) PK" : "(QP)") : "(AV)");
         dc_.SetTextColor(kBodyColor);
     }
 

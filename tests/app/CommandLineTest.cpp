@@ -196,6 +196,8 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         std::string outPart;
     } cases[] = {
         {{"ravur", "--help"}, 0, "--info FILE"},
+        {{"ravur", "--help"}, 0, "--excursion DB"},
+        {{"ravur", "--help"}, 0, "--separation FRACTION"},
         {{"ravur", "--version"}, 0, "Ravur 1.0"},
         {{"ravur", "--bogus"}, 2, ""},
         {{"ravur", "--info"}, 2, ""},
@@ -206,6 +208,20 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         {{"ravur", "--info", "f.bsa", "--limit"}, 2, ""},
         {{"ravur", "--info", "--limit", "", "f.bsa"}, 2, ""},
         {{"ravur", "--info", "--limit", "A", "--limit", "B", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--excursion", "-1", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--excursion", "nan", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--excursion", "6dB", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--excursion"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--excursion", "6", "--excursion", "6", "f.bsa"},
+         2,
+         ""},
+        {{"ravur", "--info", "--peaks", "3", "--separation", "1.5", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--separation", "-0.1", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--peaks", "3", "--separation", "", "f.bsa"}, 2, ""},
+        {{"ravur", "--info", "--excursion", "6", "f.bsa"}, 2, ""}, // no search to tune
+        {{"ravur", "--convert", "o.bsa", "--separation", "0.1", "f.bsa"}, 2, ""},
+        {{"ravur", "--export", "o.csv", "--peaks", "2", "--separation", "x", "f.bsa"}, 2, ""},
+        {{"ravur", "--export", "o.bmp", "--peaks", "2", "--excursion", "-3", "f.bsa"}, 2, ""},
         {{"ravur", "--convert", "out.bsa"}, 2, ""},
         {{"ravur", "--export", "out.bmp"}, 2, ""},
         {{"ravur", "--export", "out.bmp", "--peaks", "3", "f.bsa"}, -1, ""}, // the drawing's
@@ -321,7 +337,12 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
     MeasurementParams params{};
     DataStore store;
     std::ostringstream out, err;
-    EXPECT_EQ(RunInfo(file, dir.path(), params, store, out, err, peaks), 0) << err.str();
+    std::optional<PeakSearchSettings> search;
+    if (peaks) {
+        search.emplace();
+        search->count = *peaks;
+    }
+    EXPECT_EQ(RunInfo(file, dir.path(), params, store, out, err, search), 0) << err.str();
     return out.str();
 }
 
@@ -402,6 +423,76 @@ TEST(InfoCommand, PeaksFromTheScanReplaceTheFinalTests) {
     EXPECT_FALSE(Has(info, "\nQP 4 ")) << info;
     EXPECT_TRUE(Has(info, "\nAV 3 ")) << info;
     EXPECT_NE(info, Info(SamplePath("sample.bsa")));
+}
+
+// The search options in any order beside the file, for each command that takes them;
+// each one left out keeps its default.
+TEST(CommandLine, TheSearchOptionsTuneThePeakSearch) {
+    struct Case {
+        std::vector<std::string> args;
+        int count;
+        double excursion, separation;
+    } cases[] = {
+        {{"ravur", "--info", "--peaks", "4", "f.bsa"}, 4, 6, 0.02},
+        {{"ravur", "--info", "--excursion", "10.5", "f.bsa", "--peaks", "4"}, 4, 10.5, 0.02},
+        {{"ravur", "--convert", "o.bsa", "--separation", "0", "--peaks", "1", "f.bsa"}, 1, 6, 0},
+        {{"ravur", "--export", "o.pdf", "f.bsa", "--separation", "1", "--excursion", "0", "--peaks",
+          "100"},
+         100,
+         0,
+         1},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (auto& a : c.args)
+            argv.push_back(a.data());
+        std::ostringstream err;
+        const auto command = ParseFileCommand(static_cast<int>(argv.size()), argv.data(),
+                                              c.args[1] != "--info", err);
+        ASSERT_TRUE(command && command->peaks) << err.str();
+        EXPECT_EQ(command->file, "f.bsa");
+        EXPECT_EQ(command->peaks->count, c.count);
+        EXPECT_EQ(command->peaks->excursion, c.excursion);
+        EXPECT_EQ(command->peaks->separation, c.separation);
+        EXPECT_EQ(command->peaks->within, PeakSearchSettings{}.within);
+    }
+
+    // On the real scan against a flat limit: the defaults find the emissions, a wide
+    // separation keeps the peaks far apart, a high excursion only those that stand out.
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    WriteFileBytes(folder + "/sysdata/Flat.lmt",
+                   "limitfilename=Flat\nid=0 freq=0.15 level=60\nid=1 freq=30 level=60\n");
+    MeasurementParams saved{};
+    DataStore scratch;
+    applyDefaults(saved, scratch.testHeader);
+    std::memcpy(saved.limitName, "Flat", 5);
+    saveParamFile(saved, folder);
+    auto qpRows = [&](double excursion, double separation) {
+        PeakSearchSettings search;
+        search.excursion = excursion;
+        search.separation = separation;
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunInfo(FixturePath("realdata/250128_OBC758_1_OP1_HVneg.TXT"), folder, params,
+                          store, out, err, search),
+                  0)
+            << err.str();
+        std::vector<std::string> rows;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("QP "))
+                rows.push_back(line.substr(0, line.find(' ', 5)));
+        return rows;
+    };
+    const std::vector<std::string> defaults = qpRows(6, 0.02);
+    EXPECT_EQ(defaults.size(), 6u);
+    for (const char* emission : {"QP 0 0.168", "QP 4 10.473", "QP 5 17.754"})
+        EXPECT_NE(std::find(defaults.begin(), defaults.end(), emission), defaults.end())
+            << emission;
+    EXPECT_EQ(qpRows(6, 0.5), (std::vector<std::string>{"QP 0 0.168", "QP 1 17.754"}));
+    EXPECT_EQ(qpRows(30, 0.02), (std::vector<std::string>{"QP 0 17.754"}));
 }
 
 TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {

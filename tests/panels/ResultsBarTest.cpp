@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "corrections/PeakSearch.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
 #include "PanelTestSupport.h"
@@ -320,6 +321,34 @@ TEST_F(ResultsBarTest, AMarginOverTheLimitIsRed) {
     }
     EXPECT_EQ(qp.item(1, 4)->text(), QStringLiteral("2.250")); // 42.25 against 40
     EXPECT_EQ(qp.item(1, 4)->foreground().color(), QColor(255, 0, 0));
+}
+
+// Lists the peak search filled head the quasi-peak level column as the peak levels they
+// are, through resizes, until the next open brings final tests of a file again.
+TEST_F(ResultsBarTest, ThePeakSearchsLevelsAreHeadedAsPeakLevels) {
+    ASSERT_TRUE(doc_.OnOpenDocument(WriteReceiverFile("a.bsa", kFinalTests + kLimitLines)));
+    for (float f = 1; f <= 9; ++f)
+        gStore.scanTrace.Set(f, static_cast<int>(f) % 2 == 0 ? 38.0f : 20.0f);
+    gStore.avTrace = gStore.scanTrace;
+    FillFinalTestsFromPeaks(gStore, FrequencyAxis{0.15, 30, true}, PeakSearchSettings{});
+    view_->RefreshFinalTestLists();
+    const std::vector<std::string> peakHeadings{"序号", "频率(MHz)", "峰值电平", "LIM(QP)",
+                                                "△(QP-LIM)"};
+    const std::vector<std::string> avHeadings{"序号", "频率(MHz)", "电平值(AV)", "LIM(AV)",
+                                              "△(AV-LIM)"};
+    EXPECT_EQ(Headings(*Bar().qpList()), peakHeadings);
+    EXPECT_EQ(Headings(*Bar().avList()), avHeadings);
+    EXPECT_EQ(ListRows(*Bar().qpList()).front(),
+              (std::array<std::string, 5>{"0", "2.000", "38.000", "40.000", "-2.000"}));
+    view_->resize(1200, 800);
+    Settle();
+    EXPECT_EQ(Headings(*Bar().qpList()), peakHeadings);
+
+    ASSERT_TRUE(doc_.OnOpenDocument(WriteReceiverFile("b.bsa", kFinalTests + kLimitLines)));
+    EXPECT_EQ(Headings(*Bar().qpList())[2], "电平值(QP)");
+    view_->resize(1000, 700);
+    Settle();
+    EXPECT_EQ(Headings(*Bar().qpList())[2], "电平值(QP)");
 }
 
 } // namespace
