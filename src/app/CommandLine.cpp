@@ -172,8 +172,7 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
         }
     }
     const Verdict verdict = JudgeFinalTests(store);
-    Line(out, "verdict",
-         verdict.kind == Verdict::Fail ? "FAIL" : verdict.kind == Verdict::Pass ? "PASS" : "none");
+    Line(out, "verdict", VerdictWord(verdict.kind));
     Line(out, "worst QP", WorstRow(verdict.worst[0]));
     Line(out, "worst AV", WorstRow(verdict.worst[1]));
     return out;
@@ -192,7 +191,8 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (c.peaks || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             c.peaks = n;
@@ -258,7 +258,9 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     return 0;
 }
 
-bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
+bool IsCsvName(std::string_view name) {
+    return EndsWithIgnoringCase(name, ".csv");
+}
 
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err, std::optional<int> peaks) {
