@@ -197,8 +197,7 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
         }
     }
     const Verdict verdict = JudgeFinalTests(store);
-    Line(out, "verdict",
-         verdict.kind == Verdict::Fail ? "FAIL" : verdict.kind == Verdict::Pass ? "PASS" : "none");
+    Line(out, "verdict", VerdictWord(verdict.kind));
     Line(out, "worst QP", WorstRow(verdict.worst[0]));
     Line(out, "worst AV", WorstRow(verdict.worst[1]));
     return out;
@@ -323,7 +322,9 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     return 0;
 }
 
-bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
+bool IsCsvName(std::string_view name) {
+    return EndsWithIgnoringCase(name, ".csv");
+}
 
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err,

@@ -1,30 +1,32 @@
 #include "graph/CRavurView.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
-#include <algorithm>
 
 #include "graph/Marker.h"
 #include "graph/PlotFrame.h"
 #include "graph/Zoom.h"
-#include "panels/FinalTestRows.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
+#include "panels/FinalTestRows.h"
 #include "platform/PainterDc.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
 
 namespace {
 
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 } // namespace
 
@@ -280,9 +282,15 @@ bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event); // the keys go on as usual
 }
 
-void CRavurView::RefreshFinalTestLists() { resultsBar_->RefreshFinalTestLists(gStore); }
+void CRavurView::RefreshFinalTestLists() {
+    // The verdict is judged on the rows just listed, so the two never disagree.
+    resultsBar_->RefreshFinalTestLists(gStore);
+    statusPanel_->ShowVerdict(JudgeFinalTests(gStore));
+}
 
-void CRavurView::InvalidateGraph() { update(ToQRect(graphArea)); }
+void CRavurView::InvalidateGraph() {
+    update(ToQRect(graphArea));
+}
 
 void CRavurView::InvalidateGraphAndRangeLabels() {
     // The range label under the plot's right edge is written from 40 pixels left of it

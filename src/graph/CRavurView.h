@@ -20,7 +20,7 @@ class CRavurView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CRavurView)
 
-public:
+  public:
     explicit CRavurView(CRavurDoc* doc, QWidget* parent = nullptr);
     ~CRavurView() override;
 
@@ -53,7 +53,9 @@ public:
     // What the drawing code needs of the view: the records and the zoom state.
     PlotView GetPlotView() const;
 
-    // Refills the two lists of the results bar from the final-test tables.
+    // Refills the two lists of the results bar from the final-test tables and the limit
+    // table in force, and the status panel's verdict with them: after an open, a peak
+    // search or a change of the limit standard.
     void RefreshFinalTestLists();
     // Repaints the graph after a change that affects it.
     void InvalidateGraph();
@@ -68,23 +70,23 @@ public:
     void DrawGraph(Dc& dc);
 
     // The graph commands.
-    void OnZoom();                 // arms the zoom: the next drag selects the range
-    void OnRestore();              // back to the full view and the levels before the zoom
+    void OnZoom();    // arms the zoom: the next drag selects the range
+    void OnRestore(); // back to the full view and the levels before the zoom
     bool ZoomEnabled() const { return zoomAllowed == 1; }
     bool RestoreEnabled() const { return zoomAllowed != 1; }
     void OnLevelTopUp();
     void OnLevelTopDown();
     void OnLevelBottomUp();
     void OnLevelBottomDown();
-    void OnMarker();               // the marker on or off
-    void OnEditCopy();             // the graph and the final-test rows to the clipboard
+    void OnMarker();                // the marker on or off
+    void OnEditCopy();              // the graph and the final-test rows to the clipboard
     void MoveMarker(int direction); // 0 right, 1 left, 2 up (fifty right), 3 down
 
-signals:
+  signals:
     // The zoom and restore commands became enabled or disabled.
     void zoomStateChanged();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -94,7 +96,7 @@ protected:
     // on to their usual handling.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void OnSize(int width, int height);
     // The whole client area as a paint draws it.
     QImage RenderClient();

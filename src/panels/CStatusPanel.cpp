@@ -2,13 +2,18 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "panels/StatusText.h"
 #include "platform/Cp936.h"
+#include "platform/PainterDc.h"
 #include "record/Globals.h"
 
 namespace {
@@ -41,6 +46,50 @@ QString ToDisplay(const std::string& cp936) {
 
 } // namespace
 
+// The status text with the verdict under its last line, in the room the text leaves
+// free inside the edit's frame.
+class CStatusPanel::StatusEdit final : public QPlainTextEdit {
+  public:
+    explicit StatusEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+    void SetNote(const VerdictNote& note) {
+        note_ = note;
+        viewport()->update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPlainTextEdit::paintEvent(event);
+        if (note_.headline.empty())
+            return;
+        QPainter painter(viewport());
+        PainterDc dc(painter);
+        DrawVerdictNote(dc, note_, Layout());
+    }
+
+  private:
+    // One free line under the text, and from the text's left edge past the space that
+    // starts each of its lines.
+    VerdictNoteLayout Layout() const {
+        const QFontMetrics metrics(font());
+        const QRectF last =
+            blockBoundingGeometry(document()->lastBlock()).translated(contentOffset());
+        const int left = static_cast<int>(contentOffset().x() + document()->documentMargin()) +
+                         metrics.horizontalAdvance(QLatin1Char(' '));
+        VerdictNoteLayout layout;
+        layout.lineHeight = metrics.height();
+        layout.at = Point{left, static_cast<int>(last.bottom()) + layout.lineHeight};
+        layout.font =
+            FontSpec{font().family().toStdString(), metrics.height(), FW_NORMAL, FF_DONTCARE};
+        const QString detail = QString::fromStdString(VerdictNoteDetail(note_));
+        layout.detailOnOneLine =
+            left + metrics.horizontalAdvance(detail) <= viewport()->width() - 2;
+        return layout;
+    }
+
+    VerdictNote note_;
+};
+
 CStatusPanel::CStatusPanel(QWidget* parent) : QFrame(parent) {
     // A child dialog with a sunken client edge, filled with the panel colour.
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -69,7 +118,7 @@ CStatusPanel::CStatusPanel(QWidget* parent) : QFrame(parent) {
 
     // The status text: read-only, several lines, a thin black border, no wrapping and
     // no scroll bars, black on the panel colour.
-    statusEdit_ = new QPlainTextEdit(this);
+    statusEdit_ = new StatusEdit(this);
     statusEdit_->setObjectName(QStringLiteral("statusEdit"));
     statusEdit_->setFrameStyle(QFrame::Box | QFrame::Plain);
     statusEdit_->setLineWidth(1);
@@ -94,6 +143,15 @@ CStatusPanel::CStatusPanel(QWidget* parent) : QFrame(parent) {
 }
 
 CStatusPanel::~CStatusPanel() = default;
+
+QPlainTextEdit* CStatusPanel::statusEdit() const {
+    return statusEdit_;
+}
+
+void CStatusPanel::ShowVerdict(const Verdict& verdict) {
+    note_ = MakeVerdictNote(verdict);
+    statusEdit_->SetNote(note_);
+}
 
 void CStatusPanel::WatchInput(QWidget* widget) {
     // Mouse moves count as well, not only presses.

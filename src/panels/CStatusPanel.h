@@ -3,15 +3,19 @@
 #include <QFrame>
 #include <QString>
 
+#include "panels/VerdictNote.h"
+
 class QLineEdit;
 class QPlainTextEdit;
+struct Verdict;
 
 // The measurement status panel on the right of the view: under the title "测量状态"
 // a read-only text with the detector, the scan ranges, the measurement time, the
 // selected tables and the test's description. It keeps no copy of the record: the
 // text is rebuilt from the global records at every paint. Any key or mouse event that
 // reaches the panel sends the keyboard focus back to the view it sits in, so the arrow
-// keys keep moving the marker.
+// keys keep moving the marker. Under the text stands the verdict of the final tests,
+// as the lists show them: it is given whenever the lists are refilled.
 class CStatusPanel final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CStatusPanel)
@@ -20,8 +24,12 @@ class CStatusPanel final : public QFrame {
     explicit CStatusPanel(QWidget* parent = nullptr);
     ~CStatusPanel() override;
 
+    // Shows the verdict under the status text, or nothing where it has none.
+    void ShowVerdict(const Verdict& verdict);
+    const VerdictNote& verdictNote() const { return note_; }
+
     QLineEdit* titleEdit() const { return titleEdit_; }
-    QPlainTextEdit* statusEdit() const { return statusEdit_; }
+    QPlainTextEdit* statusEdit() const;
     // The frame around the title, which the layout places.
     QFrame* titleFrame() const { return titleFrame_; }
 
@@ -31,11 +39,14 @@ class CStatusPanel final : public QFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class StatusEdit;
+
     void OnSize();
     void WatchInput(QWidget* widget);
 
     QFrame* titleFrame_ = nullptr;
     QLineEdit* titleEdit_ = nullptr;
-    QPlainTextEdit* statusEdit_ = nullptr;
+    StatusEdit* statusEdit_ = nullptr;
     QString shownText_;
+    VerdictNote note_;
 };

@@ -24,8 +24,10 @@ std::string FormatCsv(const DataStore& store) {
     std::size_t i = 0, j = 0;
     while (i < main.size() || j < average.size()) {
         // Both traces are in ascending frequency: merge them.
-        const bool takeMain = i < main.size() && (j >= average.size() || main[i].freq <= average[j].freq);
-        const bool takeAverage = j < average.size() && (i >= main.size() || average[j].freq <= main[i].freq);
+        const bool takeMain =
+            i < main.size() && (j >= average.size() || main[i].freq <= average[j].freq);
+        const bool takeAverage =
+            j < average.size() && (i >= main.size() || average[j].freq <= main[i].freq);
         AppendShortest(out, takeMain ? main[i].freq : average[j].freq);
         out += ',';
         if (takeMain)
@@ -46,5 +48,8 @@ std::string FormatCsv(const DataStore& store) {
             out += '\n';
         }
     }
+    out += "verdict,";
+    out += VerdictWord(JudgeFinalTests(store).kind);
+    out += '\n';
     return out;
 }

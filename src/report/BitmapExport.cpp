@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "graph/PlotFrame.h"
+#include "panels/FinalTestRows.h"
 #include "platform/FileIo.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"
@@ -42,8 +43,15 @@ int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table) {
     return (count >= 5 ? 720 + 20 * count : 800) + 20 * shift;
 }
 
+int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store) {
+    const bool resultLine = JudgeFinalTests(store).kind != Verdict::None;
+    return BitmapHeight(params, store.finalTests) + (resultLine ? 20 : 0);
+}
+
 QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now) {
-    const int height = BitmapHeight(view.params, view.store.finalTests);
+    const int height = fileKind == kFileReceiverText
+                           ? ReportBitmapHeight(view.params, view.store)
+                           : BitmapHeight(view.params, view.store.finalTests);
     QImage picture(kBitmapWidth, height, QImage::Format_RGB555);
     QPainter painter(&picture);
     {

@@ -8,6 +8,7 @@
 #include "platform/Geometry.h"
 #include "report/ReportPage.h"
 
+struct DataStore;
 struct FinalTestTable;
 struct MeasurementParams;
 
@@ -22,6 +23,9 @@ inline constexpr Rect kBitmapGraphRect{80, 100, 650, 650};
 // The picture's height: 800, or 720 + 20 a point from 5 final-test points on, and 20
 // more for each scan range the report lists beyond the first, so that every row fits.
 int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table);
+// The height of the report's picture: as BitmapHeight, and 20 more for the line of the
+// verdict where the report has one.
+int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store);
 
 // Draws the picture: white, then the report (`fileKind` 2, a receiver text file) or
 // the graph alone (any other kind). A QImage of Format_RGB555.

@@ -1,11 +1,13 @@
 #include "report/ReportPage.h"
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "corrections/LimitLookup.h"
 #include "graph/PlotFrame.h"
+#include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -94,7 +96,9 @@ void DrawParameterValues(Dc& dc, const MeasurementParams& p, const DataStore& st
     }
 }
 
-bool MainRangeListed(const MeasurementParams& p) { return p.startFreq > 0 && p.stopFreq > 0; }
+bool MainRangeListed(const MeasurementParams& p) {
+    return p.startFreq > 0 && p.stopFreq > 0;
+}
 
 // The further ranges listed: up to the first whose start or stop is not above 0.
 int FurtherRangesListed(const MeasurementParams& p) {
@@ -134,7 +138,13 @@ class FinalTestTables final {
                     GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit)
         : dc_(dc), store_(store), d_(d), sheetHeight_(sheetHeight), separatorPen_(separatorPen),
           sectionFont_(sectionFont), bodyFont_(bodyFont), levelHeading_("lev(" + unit + ")"),
-          limitHeading_("Lim(" + unit + ")") {}
+          limitHeading_("Lim(" + unit + ")") {
+        // A row is over its limit as the results bar lists it, whatever the report's
+        // coarser format makes of its margin.
+        for (int column = 0; column < 2; ++column)
+            for (const FinalTestRow& row : FinalTestRows(store, column))
+                over_[column][row.index] = row.Over();
+    }
 
     // The separator and label of the section, at the top `top` of the tables' room.
     void Section(int top) {
@@ -145,7 +155,8 @@ class FinalTestTables final {
     // One detector's table, its heading row at `headingY`: a row for each point of the
     // column up to the first of frequency 0. Limit and margin are printed whatever the
     // lookup answers: with no limit line the limit reads 0.0 and the margin equals the
-    // level. Returns the place of the row after the last.
+    // level. A margin over its limit is marked "*". Returns the place of the row after
+    // the last.
     int Table(int column, int headingY) {
         // A heading is never left alone at the foot of a sheet.
         if (!Fits(headingY + 20))
@@ -162,15 +173,24 @@ class FinalTestTables final {
                 y = 20 * d_ + 50;
             }
             const float level = t.finalTestLevel[k][column];
-            const double limit =
-                LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
+            const double limit = LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
             dc_.TextOut(130, y, Fixed(f, 3));
             dc_.TextOut(280, y, Fixed(level, 1));
             dc_.TextOut(430, y, Fixed(limit, 1));
-            dc_.TextOut(580, y, Fixed(level - limit, 1));
+            dc_.TextOut(580, y, Fixed(level - limit, 1) + (over_[column][k] ? "*" : ""));
             y += 20;
         }
         return y;
+    }
+
+    // The verdict's line at `y`, the place of the row after the last, in the report's
+    // own face; on a further sheet where this one is full.
+    void Result(int y, std::string_view text) {
+        if (!Fits(y))
+            y = NextSheet();
+        dc_.SelectObject(sectionFont_);
+        dc_.TextOut(50, y, text);
+        dc_.SelectObject(bodyFont_);
     }
 
   private:
@@ -204,9 +224,33 @@ class FinalTestTables final {
     const GdiHandle bodyFont_;
     const std::string levelHeading_;
     const std::string limitHeading_;
+    bool over_[2][kFinalTestRows] = {};
 };
 
 } // namespace
+
+std::string ReportResultText(const Verdict& verdict) {
+    auto where = [](const FinalTestRow& row) {
+        return " at " + row.cells[1] + " MHz, " + (row.column == 0 ? "QP" : "AV") + ")";
+    };
+    switch (verdict.kind) {
+    case Verdict::None:
+        break;
+    case Verdict::Pass:
+        return "Result: PASS";
+    case Verdict::Fail:
+        if (const FinalTestRow* worst = verdict.Worst())
+            return "Result: FAIL (worst margin " + worst->SignedMargin() + " dB" + where(*worst);
+        return "Result: FAIL";
+    case Verdict::Unknown:
+        if (const auto& row = verdict.unjudged) {
+            const char* what = std::isfinite(row->level) ? "no finite limit" : "no finite level";
+            return "Result: UNKNOWN (" + std::string(what) + where(*row);
+        }
+        return "Result: UNKNOWN";
+    }
+    return std::string();
+}
 
 ReportTime CurrentReportTime() {
     const std::time_t t = std::time(nullptr);
@@ -300,7 +344,8 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     SectionLabel(dc, sectionFont, bodyFont, 229 + 20 * d, "scan result");
     dc.TextOut(50, 240 + 20 * d, unit);
     const int count = forPrinter == 1 ? CountFinalTestPoints(store.finalTests) : 0;
-    DrawPlotFrame(view, dc, 1, ReportGraphRect(forPrinter, d, count));
+    const Rect graph = ReportGraphRect(forPrinter, d, count);
+    DrawPlotFrame(view, dc, 1, graph);
 
     // Long tables start on a fresh sheet, from its top.
     int top = 570;
@@ -321,7 +366,12 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     if (haveQp)
         next = tables.Table(0, top + 20 * d + 30);
     if (haveAv)
-        tables.Table(1, next + 20);
+        next = tables.Table(1, next + 20);
+    else if (!haveQp)
+        next = graph.bottom + 80; // no table: as far under the graph as a first heading
+    const std::string result = ReportResultText(JudgeFinalTests(store));
+    if (!result.empty())
+        tables.Result(next, result);
 
     dc.SelectObject(previousPen);
     dc.SelectObject(bodyFont);

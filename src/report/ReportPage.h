@@ -7,6 +7,7 @@
 #include "platform/Geometry.h"
 
 struct FinalTestTable;
+struct Verdict;
 
 // The "EMI TEST REPORT" page: the test's parameters, the scan ranges, the spectrum graph
 // with its limit lines, and the final-test points of both detectors with their limits
@@ -46,6 +47,12 @@ int ScanRangeShift(const MeasurementParams& params);
 // range more or less than one) and the number of final-test points.
 Rect ReportGraphRect(int forPrinter, int d, int pointCount);
 
+// The line under the last table that says what the final tests found:
+// "Result: PASS", "Result: FAIL (worst margin +0.033 dB at 0.330 MHz, AV)",
+// "Result: UNKNOWN (no finite level at 0.330 MHz, AV)"; empty where no point has a
+// limit.
+std::string ReportResultText(const Verdict& verdict);
+
 // Draws the report into `dc`, which must start with its body font selected (the texts
 // without a font of their own use it). `forPrinter` 1 lays it out for paper (a taller
 // graph when the tables go on a second sheet, which this starts through Dc::NewPage),
@@ -55,6 +62,7 @@ Rect ReportGraphRect(int forPrinter, int d, int pointCount);
 // On paper, `sheetHeight` is the height of a sheet in the report's units: the tables go
 // on over as many further sheets as their rows need, each starting as the second sheet
 // does, with the "final test" separator and the headings of the table that goes on.
-// 0 means one sheet without end, as in the bitmap.
+// 0 means one sheet without end, as in the bitmap. Under the last table stands the line
+// of ReportResultText, where there is one, and each margin over its limit is marked.
 void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,
                 int sheetHeight = 0);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,41 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
                          "worst QP: 0 0.200 58.450 64.571 -6.121\n"
                          "worst AV: 1 0.330 50.890 50.857 0.033\n");
     EXPECT_EQ(err.str(), "");
+}
+
+// The verdict goes by the margins as listed: a row whose margin lists as 0.000 is not
+// over its limit, however its level and limit were rounded. A row with a limit but a
+// level of no number leaves the verdict open.
+TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
+    struct Case {
+        float level;
+        bool limit;
+        const char* row;
+        const char* verdict;
+    } cases[] = {
+        {64.5715f, true, "QP 0 0.200 64.572 64.571 0.000\n", "verdict: PASS\n"},
+        {64.5725f, true, "QP 0 0.200 64.573 64.571 0.001\n", "verdict: FAIL\n"},
+        {NAN, true, "QP 0 0.200 nan 64.571 nan\n", "verdict: UNKNOWN\n"},
+        {64.5715f, false, "QP 0 0.200 64.572\n", "verdict: none\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        MeasurementParams params{};
+        DataStore store;
+        if (c.limit) {
+            // The QP line slopes from 66 at 0.15 MHz to 56 at 0.5 MHz: 64.571429 at 0.2.
+            const float line[][2] = {{0.15f, 66}, {0.15f, 56}, {0.5f, 56}};
+            for (int i = 0; i < 3; ++i) {
+                store.limits.limitFreq[i] = line[i][0];
+                store.limits.limitLevel[i] = line[i][1];
+            }
+        }
+        store.finalTests.finalTestFreq[0][0] = 0.2f;
+        store.finalTests.finalTestLevel[0][0] = c.level;
+        const std::string info = MeasurementSummary(params, store, 2);
+        EXPECT_NE(info.find(std::string("detector: 0\n") + c.row + c.verdict), std::string::npos)
+            << info;
+    }
 }
 
 TEST(InfoCommand, ListsOnlyTheFurtherRangesThatArePresent) {
@@ -348,8 +384,9 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
 
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     const std::string info = Info(FixturePath("realdata/test_2.DAT"));
-    EXPECT_TRUE(Has(info, "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
-                          "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
+    EXPECT_TRUE(Has(info,
+                    "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
+                    "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
         << info;
     EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
     TempDir dir;
@@ -369,7 +406,8 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
         FileCommand command{dir.File("out.bsa"), FixturePath(name), std::nullopt};
         ASSERT_EQ(RunConvert(command, dir.path(), params, store, err), 0) << err.str();
         const std::string saved = ReadFileBytes(dir.File("out.bsa"));
-        EXPECT_TRUE(saved.starts_with("operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:"));
+        EXPECT_TRUE(
+            saved.starts_with("operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:"));
 
         MeasurementParams back{};
         DataStore again;
@@ -406,12 +444,13 @@ TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
     FileCommand command{dir.File("out.csv"), SamplePath("sample.bsa"), std::nullopt};
     ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
     const std::string csv = ReadFileBytes(dir.File("out.csv"));
-    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,")) << csv.substr(0, 80);
+    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,"))
+        << csv.substr(0, 80);
     EXPECT_TRUE(Has(csv, "\n\nlist,index,frequency (MHz),level,limit,margin\n"
                          "QP,0,0.200,58.450,64.571,-6.121\n"));
-    EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\n"));
+    EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\nverdict,FAIL\n"));
     // One row a frequency: the sample's traces share theirs.
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12 + 1);
 }
 
 // --peaks fills the final-test lists from the traces, against the limit in force,

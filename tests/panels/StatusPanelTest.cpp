@@ -5,10 +5,13 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
 #include "panels/StatusText.h"
+#include "panels/VerdictNote.h"
 #include "PanelTestSupport.h"
 #include "platform/Cp936.h"
 #include "record/TextField.h"
@@ -113,6 +116,64 @@ TEST_F(StatusPanelTest, TextFollowsTheRecordsWhenTheViewIsRepainted) {
     EXPECT_TRUE(Lines().contains(QString::fromUtf8(" 传导因子: LISN-2")));
     EXPECT_EQ(Lines().first(), QString::fromUtf8(" 平均值"));
     EXPECT_EQ(Panel().statusEdit()->toPlainText(), Expected());
+}
+
+// The verdict stands under the status text inside its frame, and follows the lists
+// whenever they are refilled: after an open, and after a change of the limits.
+TEST_F(StatusPanelTest, TheVerdictFollowsTheListsUnderTheText) {
+    QPlainTextEdit* edit = Panel().statusEdit();
+    // The pixels of a colour between the status text's last line and the edit's frame.
+    auto countBelowText = [&](auto isColour) {
+        QTextCursor end(edit->document());
+        end.movePosition(QTextCursor::End);
+        const QRect last = edit->cursorRect(end);
+        const QImage image = edit->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isColour(image.pixelColor(x, y))) {
+                    EXPECT_GT(y, last.bottom()) << x << "," << y;
+                    ++n;
+                }
+        return n;
+    };
+    auto reddish = [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    auto greenish = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+
+    EXPECT_TRUE(Panel().verdictNote().headline.empty());
+    EXPECT_EQ(countBelowText(reddish) + countBelowText(greenish), 0);
+
+    // The sample's average point at 0.330 MHz lies 0.033 dB over its limit.
+    const QString sample = QString::fromStdString(dir_.File("sample.bsa"));
+    WriteFileBytes(sample.toStdString(), ReadFileBytes(SamplePath("sample.bsa")));
+    ASSERT_TRUE(doc_.OnOpenDocument(sample));
+    Settle();
+    EXPECT_EQ(Panel().verdictNote().headline, "结论: 不通过");
+    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 +0.033 dB, AV, 0.330 MHz");
+    EXPECT_GT(countBelowText(reddish), 20);
+    EXPECT_EQ(countBelowText(greenish), 0);
+
+    // A limit 10 dB higher: the panel repaints with the lists and the sample passes.
+    PaintRecorder paints(edit->viewport());
+    for (float& level : gStore.limits.limitLevel)
+        if (level != 0)
+            level += 10;
+    view_->RefreshFinalTestLists();
+    Settle();
+    EXPECT_GT(paints.paints, 0);
+    EXPECT_EQ(Panel().verdictNote().headline, "结论: 通过");
+    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 -9.967 dB, AV, 0.330 MHz");
+    EXPECT_GT(countBelowText(greenish), 20);
+    EXPECT_EQ(countBelowText(reddish), 0);
+
+    // Without a limit there is no verdict, and nothing under the text.
+    gStore.limits = LimitTable{};
+    view_->RefreshFinalTestLists();
+    Settle();
+    EXPECT_TRUE(Panel().verdictNote().headline.empty());
+    EXPECT_EQ(countBelowText(reddish) + countBelowText(greenish), 0);
+    // The status text itself stays as it was.
+    EXPECT_EQ(edit->toPlainText(), Expected());
 }
 
 TEST_F(StatusPanelTest, InputOnThePanelGivesTheFocusBackToTheView) {

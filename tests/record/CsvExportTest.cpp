@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "record/CsvExport.h"
@@ -29,9 +30,34 @@ TEST(CsvExport, TracesByFrequencyThenTheFinalTestRows) {
                                 "\n"
                                 "list,index,frequency (MHz),level,limit,margin\n"
                                 "QP,0,0.200,44.000,40.000,4.000\n"
-                                "AV,2,0.250,29.000,40.000,-11.000\n");
+                                "AV,2,0.250,29.000,40.000,-11.000\n"
+                                "verdict,FAIL\n");
     EXPECT_EQ(FormatCsv(DataStore{}), "frequency (MHz),main level,average level\n\n"
-                                      "list,index,frequency (MHz),level,limit,margin\n");
+                                      "list,index,frequency (MHz),level,limit,margin\n"
+                                      "verdict,none\n");
+}
+
+// The last line says what the rows above it say of the measurement.
+TEST(CsvExport, EndsWithTheVerdictOnTheRows) {
+    struct Case {
+        float qpLevel;
+        const char* last;
+    } cases[] = {
+        {44.0f, "QP,0,0.200,44.000,40.000,4.000\nverdict,FAIL\n"},
+        {39.0f, "QP,0,0.200,39.000,40.000,-1.000\nverdict,PASS\n"},
+        // Listed as read, and no pass for it.
+        {NAN, "QP,0,0.200,nan,40.000,nan\nverdict,UNKNOWN\n"},
+    };
+    for (const Case& c : cases) {
+        DataStore store;
+        store.limits.limitFreq[0] = 0.15f;
+        store.limits.limitLevel[0] = 40.0f;
+        store.limits.limitFreq[1] = 30.0f;
+        store.limits.limitLevel[1] = 40.0f;
+        store.finalTests.finalTestFreq[0][0] = 0.2f;
+        store.finalTests.finalTestLevel[0][0] = c.qpLevel;
+        EXPECT_TRUE(FormatCsv(store).ends_with(c.last)) << FormatCsv(store);
+    }
 }
 
 } // namespace

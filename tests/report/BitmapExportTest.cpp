@@ -65,11 +65,12 @@ TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
         int av;
         int fileKind;
         int height;
+        int picture; // the report's picture has room for the verdict's line too
     };
     const Case cases[] = {
-        {0, 0, kFileReceiverText, 800}, {2, 2, kFileReceiverText, 800},
-        {3, 2, kFileReceiverText, 820}, {0, 0, kFileRecords18, 800},
-        {3, 2, kFileRecords26, 820},    {100, 100, kFileReceiverText, 4720},
+        {0, 0, kFileReceiverText, 800, 800}, {2, 2, kFileReceiverText, 800, 820},
+        {3, 2, kFileReceiverText, 820, 840}, {0, 0, kFileRecords18, 800, 800},
+        {3, 2, kFileRecords26, 820, 820},    {100, 100, kFileReceiverText, 4720, 4740},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV, kind " << c.fileKind);
@@ -78,11 +79,11 @@ TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
         r.Points(c.qp, c.av);
         EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
         const BitmapFile file = Export(r, c.fileKind, dir);
-        const std::uint32_t size = 1500u * static_cast<std::uint32_t>(c.height) + 54u;
+        const std::uint32_t size = 1500u * static_cast<std::uint32_t>(c.picture) + 54u;
         ASSERT_EQ(file.bytes.size(), size);
         EXPECT_EQ(file.bytes.substr(0, 2), "BM");
         const std::pair<std::size_t, std::uint32_t> fields32[] = {
-            {2, size}, {10, 54}, {14, 40}, {18, 750}, {22, static_cast<std::uint32_t>(c.height)},
+            {2, size}, {10, 54}, {14, 40}, {18, 750}, {22, static_cast<std::uint32_t>(c.picture)},
             {30, 0},   {34, 0},  {38, 0},  {42, 0},   {46, 0},
             {50, 0}};
         for (auto [at, value] : fields32)
@@ -105,11 +106,11 @@ TEST(BitmapExport, EveryRowFitsWhateverTheScanRanges) {
         int qp;
         int av;
         int height;
-    } cases[] = {{0, 3, 2, 820}, {4, 3, 2, 900}, {4, 0, 0, 880}, {2, 10, 10, 1160},
-                 {4, 100, 100, 4800}};
+    } cases[] = {
+        {0, 3, 2, 820}, {4, 3, 2, 900}, {4, 0, 0, 880}, {2, 10, 10, 1160}, {4, 100, 100, 4800}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ranges << " further ranges, " << c.qp << " QP, "
-                                        << c.av << " AV");
+        SCOPED_TRACE(testing::Message()
+                     << c.ranges << " further ranges, " << c.qp << " QP, " << c.av << " AV");
         ReportFixture r;
         r.FurtherRanges(c.ranges);
         r.Points(c.qp, c.av);
@@ -124,6 +125,36 @@ TEST(BitmapExport, EveryRowFitsWhateverTheScanRanges) {
     none.params.startFreq = 0.0;
     none.Points(3, 2);
     EXPECT_EQ(BitmapHeight(none.params, none.store.finalTests), 820);
+}
+
+// The report's picture grows by a row for the line of the verdict, which lies inside it
+// with every other text; the graph of a record file has no such line.
+TEST(BitmapExport, TheReportPictureHasRoomForTheResultLine) {
+    struct Case {
+        int ranges, qp, av;
+        bool limits;
+        int height;
+    } cases[] = {
+        {0, 0, 0, true, 800}, {0, 2, 2, true, 820},      {0, 3, 2, false, 820},
+        {0, 3, 2, true, 840}, {4, 100, 100, true, 4820}, {4, 0, 0, true, 880},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ranges << " further ranges, " << c.qp << " QP, "
+                                        << c.av << " AV, limits " << c.limits);
+        ReportFixture r;
+        r.FurtherRanges(c.ranges);
+        r.Points(c.qp, c.av);
+        if (!c.limits)
+            r.store.limits = LimitTable{};
+        EXPECT_EQ(ReportBitmapHeight(r.params, r.store), c.height);
+        RecordingDc dc;
+        DrawReport(dc, 0, r.View(), r.now);
+        for (const TextRecord& t : dc.texts)
+            EXPECT_LE(t.at.y + 20, c.height) << t.text << " at " << t.at.y;
+        EXPECT_EQ(RenderBitmapPicture(r.View(), kFileReceiverText, r.now).height(), c.height);
+        EXPECT_EQ(RenderBitmapPicture(r.View(), kFileRecords26, r.now).height(),
+                  BitmapHeight(r.params, r.store.finalTests));
+    }
 }
 
 TEST(BitmapExport, ReportPictureOfAReceiverTextFile) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +15,7 @@
 #include "report/ReportPage.h"
 #include "ReportFixture.h"
 #include "support/RecordingDc.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -246,22 +249,38 @@ TEST(ReportPage, FinalTestTablesRowByRow) {
         Color color;
     };
     const Expected expected[] = {
-        {"final test", {652, 604}, kRed},  {"freq(MHz)", {130, 620}, kBody},
-        {"lev(dBuV)", {280, 620}, kBody},  {"Lim(dBuV)", {430, 620}, kBody},
-        {"△(lev-Lim)", {580, 620}, kBody}, {"(QP)", {50, 620}, kRed},
-        {"0.200", {130, 640}, kBody},      {"45.3", {280, 640}, kBody},
-        {"56.0", {430, 640}, kBody},       {"-10.7", {580, 640}, kBody},
-        {"0.300", {130, 660}, kBody},      {"41.0", {280, 660}, kBody},
-        {"56.0", {430, 660}, kBody},       {"-15.0", {580, 660}, kBody},
-        {"0.400", {130, 680}, kBody},      {"42.0", {280, 680}, kBody},
-        {"56.0", {430, 680}, kBody},       {"-14.0", {580, 680}, kBody},
-        {"freq(MHz)", {130, 720}, kBody},  {"lev(dBuV)", {280, 720}, kBody},
-        {"Lim(dBuV)", {430, 720}, kBody},  {"△(lev-Lim)", {580, 720}, kBody},
-        {"(AV)", {50, 720}, kRed},         {"0.250", {130, 740}, kBody},
-        {"30.0", {280, 740}, kBody},       {"46.0", {430, 740}, kBody},
-        {"-16.0", {580, 740}, kBody},      {"0.350", {130, 760}, kBody},
-        {"47.3", {280, 760}, kBody},       {"46.0", {430, 760}, kBody},
-        {"1.3", {580, 760}, kBody},
+        {"final test", {652, 604}, kRed},
+        {"freq(MHz)", {130, 620}, kBody},
+        {"lev(dBuV)", {280, 620}, kBody},
+        {"Lim(dBuV)", {430, 620}, kBody},
+        {"△(lev-Lim)", {580, 620}, kBody},
+        {"(QP)", {50, 620}, kRed},
+        {"0.200", {130, 640}, kBody},
+        {"45.3", {280, 640}, kBody},
+        {"56.0", {430, 640}, kBody},
+        {"-10.7", {580, 640}, kBody},
+        {"0.300", {130, 660}, kBody},
+        {"41.0", {280, 660}, kBody},
+        {"56.0", {430, 660}, kBody},
+        {"-15.0", {580, 660}, kBody},
+        {"0.400", {130, 680}, kBody},
+        {"42.0", {280, 680}, kBody},
+        {"56.0", {430, 680}, kBody},
+        {"-14.0", {580, 680}, kBody},
+        {"freq(MHz)", {130, 720}, kBody},
+        {"lev(dBuV)", {280, 720}, kBody},
+        {"Lim(dBuV)", {430, 720}, kBody},
+        {"△(lev-Lim)", {580, 720}, kBody},
+        {"(AV)", {50, 720}, kRed},
+        {"0.250", {130, 740}, kBody},
+        {"30.0", {280, 740}, kBody},
+        {"46.0", {430, 740}, kBody},
+        {"-16.0", {580, 740}, kBody},
+        {"0.350", {130, 760}, kBody},
+        {"47.3", {280, 760}, kBody},
+        {"46.0", {430, 760}, kBody},
+        {"1.3*", {580, 760}, kBody},
+        {"Result: FAIL (worst margin +1.300 dB at 0.350 MHz, AV)", {50, 780}, kBody},
     };
     const std::size_t first = drawn.IndexOfText("final test");
     std::vector<TextRecord> tail;
@@ -273,7 +292,8 @@ TEST(ReportPage, FinalTestTablesRowByRow) {
         EXPECT_EQ(tail[i].text, expected[i].text) << i;
         EXPECT_EQ(tail[i].at, expected[i].at) << expected[i].text;
         EXPECT_EQ(tail[i].color, expected[i].color) << expected[i].text;
-        EXPECT_EQ(tail[i].font, i == 0 ? kSectionFont : kBodyFont) << expected[i].text;
+        const bool ownFace = i == 0 || i + 1 == tail.size(); // the label and the verdict
+        EXPECT_EQ(tail[i].font, ownFace ? kSectionFont : kBodyFont) << expected[i].text;
     }
     EXPECT_EQ(drawn.SeparatorYs(), (std::vector<int>{62, 180, 255, 610}));
 }
@@ -491,6 +511,140 @@ TEST(ReportPage, CellFormats) {
     EXPECT_EQ(drawn.At(580, 620), std::vector<std::string>{"45.3"});
     EXPECT_EQ(drawn.At(430, 680), std::vector<std::string>{"0.0"});
     EXPECT_EQ(drawn.At(580, 680), std::vector<std::string>{"39.9"});
+}
+
+// Under the last row of the last table, one line in the report's own face says what the
+// final tests found; nothing where no point has a limit.
+TEST(ReportPage, TheResultLineUnderTheLastTable) {
+    struct Case {
+        const char* what;
+        int qp, av;
+        std::function<void(ReportFixture&)> change;
+        std::optional<Point> at;
+        const char* text;
+        std::optional<Point> onPaper = {}; // where it differs from the bitmap
+    };
+    const Case cases[] = {
+        {"pass", 3, 2, [](ReportFixture&) {}, Point{50, 760}, "Result: PASS"},
+        {"fail in the only table", 3, 0,
+         [](ReportFixture& r) { r.store.finalTests.finalTestLevel[2][0] = 56.5f; }, Point{50, 680},
+         "Result: FAIL (worst margin +0.500 dB at 0.400 MHz, QP)"},
+        {"no finite level", 3, 2,
+         [](ReportFixture& r) { r.store.finalTests.finalTestLevel[0][1] = NAN; }, Point{50, 760},
+         "Result: UNKNOWN (no finite level at 0.250 MHz, AV)"},
+        {"no finite limit", 3, 2,
+         [](ReportFixture& r) {
+             r.store.limits.limitLevel[0] = NAN;
+             r.store.limits.limitLevel[1] = NAN;
+         },
+         Point{50, 760}, "Result: UNKNOWN (no finite limit at 0.200 MHz, QP)"},
+        {"no limit", 3, 2, [](ReportFixture& r) { r.store.limits = LimitTable{}; }, std::nullopt,
+         nullptr},
+        {"no points", 0, 0, [](ReportFixture&) {}, std::nullopt, nullptr},
+        // Points after an empty first entry are listed and judged but make no table:
+        // the line stands as far under the graph as a first heading would.
+        {"no table", 0, 0,
+         [](ReportFixture& r) {
+             r.store.finalTests.finalTestFreq[1][0] = 0.3f;
+             r.store.finalTests.finalTestLevel[1][0] = 57.0f;
+         },
+         Point{50, 600}, "Result: FAIL (worst margin +1.000 dB at 0.300 MHz, QP)", Point{50, 750}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFixture r;
+        r.Points(c.qp, c.av);
+        c.change(r);
+        for (int forPrinter : {0, 1}) {
+            Drawn drawn(r, forPrinter);
+            std::vector<TextRecord> results;
+            for (const TextRecord& text : drawn.dc.texts)
+                if (text.text.starts_with("Result:"))
+                    results.push_back(text);
+            if (!c.at) {
+                EXPECT_TRUE(results.empty()) << results.front().text;
+                continue;
+            }
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0].text, c.text);
+            EXPECT_EQ(results[0].at, forPrinter == 1 && c.onPaper ? *c.onPaper : *c.at);
+            EXPECT_EQ(results[0].font, kSectionFont);
+            EXPECT_EQ(results[0].color, kBody);
+            // The last thing the report writes, and it leaves the context clean.
+            EXPECT_EQ(drawn.dc.texts.back().text, c.text);
+            EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+        }
+    }
+}
+
+// A margin over its limit, as the results bar lists it, carries a "*"; one that the
+// bar lists as 0.000 does not, though the report's own format shows it as 0.0 too.
+TEST(ReportPage, MarginsOverTheirLimitsAreMarked) {
+    ReportFixture r;
+    r.Points(4, 2);
+    FinalTestTable& t = r.store.finalTests;
+    t.finalTestLevel[0][0] = 56.0004f; // +0.0004: lists as 0.000
+    t.finalTestLevel[1][0] = 57.0f;
+    t.finalTestLevel[3][0] = 56.04f; // +0.040: 0.0 here, but over
+    t.finalTestLevel[1][1] = 45.96f; // -0.040
+    Drawn drawn(r, 0);
+    std::vector<std::string> margins;
+    for (const TextRecord& text : drawn.dc.texts)
+        if (text.at.x == 580 && text.at.y > 600 && text.text != "△(lev-Lim)")
+            margins.push_back(text.text);
+    EXPECT_EQ(margins, (std::vector<std::string>{"0.0", "1.0*", "-14.0", "0.0*", "-16.0", "-0.0"}));
+    EXPECT_TRUE(drawn.Find("Result: FAIL (worst margin +1.000 dB at 0.300 MHz, QP)"));
+}
+
+// On paper the line goes on a further sheet when the last row fills the sheet, with the
+// separator and label that start every further sheet.
+TEST(ReportPage, TheResultLineTakesAFurtherSheetWhenTheLastOneIsFull) {
+    // 18 points put the tables on the second sheet: rows from y 50 to 390.
+    struct Case {
+        int sheetHeight;
+        int pages;
+        Point at;
+    } cases[] = {{430, 1, {50, 410}}, {429, 2, {50, 30}}, {410, 2, {50, 30}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheetHeight);
+        ReportFixture r;
+        r.Points(18, 0);
+        Drawn drawn(r, 1, c.sheetHeight);
+        EXPECT_EQ(drawn.dc.pages, c.pages);
+        const auto sheets = drawn.Sheets();
+        ASSERT_EQ(sheets.size(), static_cast<std::size_t>(c.pages) + 1);
+        EXPECT_EQ(sheets[1][0].text, "final test");
+        const auto& last = sheets.back();
+        EXPECT_EQ(last.back().text, "Result: FAIL (worst margin +1.000 dB at 1.900 MHz, QP)");
+        EXPECT_EQ(last.back().at, c.at);
+        if (c.pages == 2) {
+            // The further sheet holds its label and the line, no heading and no row.
+            ASSERT_EQ(last.size(), 2u);
+            EXPECT_EQ(last[0].text, "final test");
+            EXPECT_EQ(last[0].at, (Point{652, 14}));
+            EXPECT_EQ(sheets[1].back().at.y, 390); // the last row
+        }
+        EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+    }
+}
+
+// The sample fails by 0.033 dB at 0.330 MHz: its report says so.
+TEST(ReportPage, TheSampleReportShowsThatItFails) {
+    ReportFixture r;
+    resetForTextFile(r.params, r.store);
+    readReceiverTextBuffer(ReadFileBytes(SamplePath("sample.bsa")), r.params, r.store);
+    Drawn drawn(r, 1);
+    const auto over = drawn.Find("0.0*");
+    ASSERT_TRUE(over);
+    const auto freq = drawn.At(130, over->at.y);
+    EXPECT_EQ(freq, std::vector<std::string>{"0.330"});
+    int stars = 0;
+    for (const TextRecord& text : drawn.dc.texts)
+        stars += text.text.ends_with("*");
+    EXPECT_EQ(stars, 1);
+    const auto result = drawn.Find("Result: FAIL (worst margin +0.033 dB at 0.330 MHz, AV)");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->at.y, drawn.dc.texts[drawn.dc.texts.size() - 2].at.y + 20);
 }
 
 TEST(ReportPage, CountsPointsUpToTheFirstEmptyRow) {

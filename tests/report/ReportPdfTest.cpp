@@ -78,7 +78,8 @@ TEST(PrintedReport, OneUnitIsOneNinetySixthOfAnInch) {
 TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
     struct Case {
         int qp, av, pages;
-    } cases[] = {{9, 8, 1}, {9, 9, 2}, {0, 0, 1}, {53, 0, 2}, {54, 0, 3}, {100, 100, 5}};
+    } cases[] = {{9, 8, 1},  {9, 9, 2},  {0, 0, 1},    {52, 0, 2},
+                 {53, 0, 3}, {54, 0, 3}, {100, 100, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
         TempDir dir;
@@ -88,14 +89,16 @@ TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
         ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now));
         EXPECT_EQ(ReadFileBytes(path).substr(0, 5), "%PDF-");
         EXPECT_EQ(PageCount(path), c.pages);
-        const QStringList words =
-            PdfText(path).split(QRegularExpression(QStringLiteral("\\s+")));
+        const QStringList words = PdfText(path).split(QRegularExpression(QStringLiteral("\\s+")));
         const auto& t = r.store.finalTests;
         for (int column = 0; column < 2; ++column)
             for (int k = 0; k < (column == 0 ? c.qp : c.av); ++k) {
                 const QString freq = QString::asprintf("%.3f", double(t.finalTestFreq[k][column]));
                 EXPECT_TRUE(words.contains(freq)) << freq.toStdString();
             }
+        // The verdict's line closes the tables; 53 rows fill the second sheet and it
+        // takes a third.
+        EXPECT_EQ(words.contains(QStringLiteral("Result:")), c.qp + c.av > 0);
     }
 }
 
