@@ -103,11 +103,15 @@ QPushButton* TemplateDialog::AddButton(const QString& text, const QString& name,
     return button;
 }
 
+bool TemplateDialog::IsPlainEnter(const QKeyEvent& e) {
+    const bool enter = e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+    const bool plain = e.modifiers() == Qt::NoModifier ||
+                       (e.modifiers() == Qt::KeypadModifier && e.key() == Qt::Key_Enter);
+    return enter && plain;
+}
+
 void TemplateDialog::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    const bool plain = e->modifiers() == Qt::NoModifier ||
-                       (e->modifiers() == Qt::KeypadModifier && e->key() == Qt::Key_Enter);
-    if (enter && plain) {
+    if (IsPlainEnter(*e)) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
             button->click();
         else
@@ -187,6 +191,27 @@ void CCorrectionTableDialog::OnDelete() {
     const int row = list_->FirstSelectedRow();
     if (row >= 0)
         list_->DeleteItem(row);
+}
+
+void CCorrectionTableDialog::keyPressEvent(QKeyEvent* e) {
+    if (IsPlainEnter(*e)) {
+        // Enter confirms where the user typed the name; on the list it has nothing to
+        // confirm, since a cell's edit takes its own Enter and writing is for OK.
+        QWidget* focus = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled())
+            button->click();
+        else if (focus == nameEdit_)
+            OnOk();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape || e->matches(QKeySequence::Cancel)) {
+        // Closing here would drop the typed table without a word; Cancel is the way to
+        // leave without writing.
+        e->accept();
+        return;
+    }
+    TemplateDialog::keyPressEvent(e);
 }
 
 void CCorrectionTableDialog::OnOk() {

@@ -47,6 +47,8 @@ class TemplateDialog : public QDialog {
     QPushButton* AddButton(const QString& text, const QString& name, const QRect& units);
 
     void keyPressEvent(QKeyEvent* e) override;
+    // Enter or the keypad's Enter without a modifier.
+    static bool IsPlainEnter(const QKeyEvent& e);
 
   private:
     int baseX_ = 1;
@@ -56,7 +58,9 @@ class TemplateDialog : public QDialog {
 // The dialog in which the user creates or changes one correction table file: the table's
 // name and its points as rows (number, frequency text, level text). The texts are kept
 // as typed and written as they stand on OK; nothing here changes a loaded table or a
-// setting.
+// setting. No key loses what was
+// typed: Enter in the name field is OK, Enter in a cell only ends that cell's edit, and
+// Escape ends at most a cell's edit; only Cancel closes without writing.
 class CCorrectionTableDialog final : public TemplateDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CCorrectionTableDialog)
@@ -70,6 +74,9 @@ class CCorrectionTableDialog final : public TemplateDialog {
 
     TableKind tableKind() const { return tableKind_; }
     CEditableListCtrl& list() const { return *list_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void LoadTable(const std::string& tableName);

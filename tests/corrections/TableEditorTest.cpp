@@ -30,6 +30,8 @@ class TableEditorTest : public ::testing::Test {
         ClickCell(list(), row, column);
         CInPlaceEdit* edit = list().OpenEdit();
         ASSERT_NE(edit, nullptr);
+        // The old text opens selected; clearing it first lets an empty text be typed.
+        QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, QString::fromUtf8(text));
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -171,31 +173,94 @@ TEST_F(TableEditorTest, WritesTheKindsExtension) {
     }
 }
 
-// Enter outside a cell edit closes the dialog like Escape and Cancel: nothing is saved.
-TEST_F(TableEditorTest, EnterEscapeAndCancelCloseWithoutWriting) {
+// Enter in the name field is OK: the table is written and the dialog closes, or OK's
+// own message keeps it open.
+TEST_F(TableEditorTest, EnterInTheNameFieldIsOk) {
+    Open("");
+    ClickButton(*dialog, "add");
+    Type(0, 1, "0.15");
+    Type(0, 2, "66");
+    QTest::mouseClick(&nameField(), Qt::LeftButton);
+    QTest::keyClick(&nameField(), Qt::Key_Return);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"文件名不能为空"});
+    EXPECT_TRUE(dialog->isVisible());
+
+    messages.texts.clear();
+    QTest::keyClicks(&nameField(), QStringLiteral("Saved"));
+    // A cell still being edited is committed first, as by a click on OK.
+    ClickCell(list(), 0, 2);
+    QTest::keyClicks(list().OpenEdit(), QStringLiteral("70"));
+    QTest::mouseClick(&nameField(), Qt::LeftButton);
+    QTest::keyClick(&nameField(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(File("Saved.lmt"), "limitfilename=Saved\r\nid=0 freq=0.15 level=70\r\n");
+}
+
+// No key but a press of Cancel leaves the dialog without writing: Enter and Escape in a
+// cell edit end only that edit (Escape keeps the cell's old text), and on the list or
+// in the name field they do nothing at all. Everything typed stays in the dialog.
+TEST_F(TableEditorTest, OnlyCancelLeavesWithoutWriting) {
     const struct {
         const char* how;
-        std::function<void(TableEditorTest&)> close;
-        int result;
+        std::function<void(TableEditorTest&)> press;
+        const char* cell; // row 1's level afterwards
     } cases[] = {
-        {"Enter in the name field",
-         [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Return); }, QDialog::Accepted},
-        {"Enter on the list", [](auto& t) { QTest::keyClick(&t.list(), Qt::Key_Return); },
-         QDialog::Accepted},
-        {"Escape", [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Escape); },
-         QDialog::Rejected},
-        {"Cancel", [](auto& t) { ClickButton(*t.dialog, "cancel"); }, QDialog::Rejected},
+        {"Enter in a cell edit",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 2);
+             QTest::keyClicks(t.list().OpenEdit(), QStringLiteral("7"));
+             QTest::keyClick(t.list().OpenEdit(), Qt::Key_Return);
+         },
+         "7"},
+        {"Escape in a cell edit",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 2);
+             QTest::keyClicks(t.list().OpenEdit(), QStringLiteral("7"));
+             QTest::keyClick(t.list().OpenEdit(), Qt::Key_Escape);
+         },
+         "66"},
+        {"Enter on the list",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 0);
+             QTest::keyClick(&t.list(), Qt::Key_Return);
+         },
+         "66"},
+        {"Escape on the list",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 0);
+             QTest::keyClick(&t.list(), Qt::Key_Escape);
+         },
+         "66"},
+        {"Escape in the name field",
+         [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Escape); }, "66"},
+        {"Escape on a button",
+         [](auto& t) {
+             auto* add = t.dialog->template findChild<QPushButton*>(QStringLiteral("add"));
+             add->setFocus();
+             QTest::keyClick(add, Qt::Key_Escape);
+         },
+         "66"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Open("");
         ClickButton(*dialog, "add");
         Type(0, 1, "5");
+        Type(0, 2, "66");
         QTest::mouseClick(&nameField(), Qt::LeftButton);
         QTest::keyClicks(&nameField(), QStringLiteral("Unsaved"));
-        c.close(*this);
+        c.press(*this);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(nameField().text(), QStringLiteral("Unsaved"));
+        EXPECT_EQ(ListRows(list()), (Rows{{"1", "5", c.cell}}));
+        EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
+        EXPECT_TRUE(messages.texts.empty());
+
+        ClickButton(*dialog, "cancel");
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->result(), c.result);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
         EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
     }
     // Enter on a focused button presses that button.
