@@ -5,8 +5,11 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "corrections/CorrectionTable.h"
 
@@ -57,8 +60,8 @@ class TemplateDialog : public QDialog {
 
 // The dialog in which the user creates or changes one correction table file: the table's
 // name and its points as rows (number, frequency text, level text). The texts are kept
-// as typed and written as they stand on OK; nothing here changes a loaded table or a
-// setting. No key loses what was
+// as typed and written as they stand on OK, once every cell holds a number the table
+// reader takes; nothing here changes a loaded table or a setting. No key loses what was
 // typed: Enter in the name field is OK, Enter in a cell only ends that cell's edit, and
 // Escape ends at most a cell's edit; only Cancel closes without writing.
 class CCorrectionTableDialog final : public TemplateDialog {
@@ -83,6 +86,9 @@ class CCorrectionTableDialog final : public TemplateDialog {
     void OnAdd();
     void OnDelete();
     void OnOk();
+    // The rows to write, or none after telling the user of the first cell that is not a
+    // number the reader takes; that cell is then opened for editing.
+    std::optional<std::vector<std::pair<QString, QString>>> CheckedRows();
 
     TableKind tableKind_;
     std::string folder_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,7 +24,9 @@ constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
 constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
 constexpr std::size_t kMaxNameBytes = 12;
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 // The file name (UTF-8, without extension) of a table name, if it is a safe one.
 std::optional<std::string> SafeFileName(std::string_view name) {
@@ -43,7 +46,8 @@ bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
         return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
         char a = s[s.size() - suffix.size() + i], b = suffix[i];
-        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+        if (std::tolower(static_cast<unsigned char>(a)) !=
+            std::tolower(static_cast<unsigned char>(b)))
             return false;
     }
     return true;
@@ -137,6 +141,21 @@ std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::strin
     return points;
 }
 
+CellCheck CheckTableCell(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), IsScanSpace))
+        return CellCheck::kEmpty;
+    // The cell stands between blanks in its line ("freq=<cell> level=<cell>\r\n"), so the
+    // reader takes from it exactly what it takes from the cell alone.
+    TextScan scan(text);
+    float value = 0.0f;
+    std::string_view rest;
+    // The scanner's words stop at a zero byte; the line would not.
+    if (!scan.Float(value) || scan.Word(rest) || text.find('\0') != std::string_view::npos ||
+        !std::isfinite(value))
+        return CellCheck::kNotANumber;
+    return std::fabs(value) <= kMaxCellMagnitude ? CellCheck::kValid : CellCheck::kOutOfRange;
+}
+
 bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,
                           const std::vector<std::pair<std::string, std::string>>& rows) {
     std::optional<std::string> path = TablePath(folder, kind, name);
@@ -205,8 +224,8 @@ void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::s
 void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
                     const std::string& folder) {
     bool pkqp = kind == kPkQpTransducer;
-    std::string_view name = pkqp ? GetTextField(params.transducerName)
-                                 : GetTextField(params.avTransducerName);
+    std::string_view name =
+        pkqp ? GetTextField(params.transducerName) : GetTextField(params.avTransducerName);
     if (name.empty())
         return;
     std::optional<std::vector<CorrectionPoint>> points =
