@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QValidator>
 
 #include <algorithm>
@@ -103,11 +104,15 @@ QPushButton* TemplateDialog::AddButton(const QString& text, const QString& name,
     return button;
 }
 
+bool TemplateDialog::IsPlainEnter(const QKeyEvent& e) {
+    const bool enter = e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+    const bool plain = e.modifiers() == Qt::NoModifier ||
+                       (e.modifiers() == Qt::KeypadModifier && e.key() == Qt::Key_Enter);
+    return enter && plain;
+}
+
 void TemplateDialog::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    const bool plain = e->modifiers() == Qt::NoModifier ||
-                       (e->modifiers() == Qt::KeypadModifier && e->key() == Qt::Key_Enter);
-    if (enter && plain) {
+    if (IsPlainEnter(*e)) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
             button->click();
         else
@@ -189,6 +194,79 @@ void CCorrectionTableDialog::OnDelete() {
         list_->DeleteItem(row);
 }
 
+void CCorrectionTableDialog::keyPressEvent(QKeyEvent* e) {
+    if (IsPlainEnter(*e)) {
+        // Enter confirms where the user typed the name; on the list it has nothing to
+        // confirm, since a cell's edit takes its own Enter and writing is for OK.
+        QWidget* focus = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled())
+            button->click();
+        else if (focus == nameEdit_)
+            OnOk();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape || e->matches(QKeySequence::Cancel)) {
+        // Closing here would drop the typed table without a word; Cancel is the way to
+        // leave without writing.
+        e->accept();
+        return;
+    }
+    TemplateDialog::keyPressEvent(e);
+}
+
+std::optional<std::vector<std::pair<QString, QString>>> CCorrectionTableDialog::CheckedRows() {
+    // A number is plain ASCII, so the check reads the UTF-8 form just as well.
+    auto check = [this](int row, int column) {
+        const QByteArray utf8 = list_->GetItemText(row, column).toUtf8();
+        return CheckTableCell(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    };
+    int count = list_->GetItemCount();
+    // Rows added and never filled at the end are spare ones: they carry no point, and
+    // written they would be points at 0 MHz.
+    while (count > 0 && check(count - 1, kFreqColumn) == CellCheck::kEmpty &&
+           check(count - 1, kLevelColumn) == CellCheck::kEmpty)
+        --count;
+    std::vector<std::pair<QString, QString>> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        for (const int column : {kFreqColumn, kLevelColumn}) {
+            const CellCheck result = check(row, column);
+            if (result == CellCheck::kValid)
+                continue;
+            QString what;
+            switch (result) {
+            case CellCheck::kEmpty:
+                what = QStringLiteral("不能为空");
+                break;
+            case CellCheck::kOutOfRange:
+                what = QStringLiteral("超出范围(-1000000 到 1000000)");
+                break;
+            case CellCheck::kNotANumber:
+            case CellCheck::kValid:
+                what = QStringLiteral("不是有效的数值");
+                break;
+            }
+            const QTableWidgetItem* heading = list_->horizontalHeaderItem(column);
+            const QString message = QStringLiteral("第 %1 行 %2 %3")
+                                        .arg(row + 1)
+                                        .arg(heading ? heading->text() : QString())
+                                        .arg(what);
+            ShowMessage(message.toUtf8().toStdString(), kAppTitle);
+            // Put the user straight into the cell to mend it.
+            list_->selectionModel()->setCurrentIndex(list_->model()->index(row, kNumberColumn),
+                                                     QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+            list_->EditCell(row, column);
+            return std::nullopt;
+        }
+        rows.emplace_back(list_->GetItemText(row, kFreqColumn),
+                          list_->GetItemText(row, kLevelColumn));
+    }
+    return rows;
+}
+
 void CCorrectionTableDialog::OnOk() {
     list_->CommitEdit();
     const QString name = nameEdit_->text();
@@ -196,15 +274,18 @@ void CCorrectionTableDialog::OnOk() {
         ShowMessage(kNameMissing, kAppTitle);
         return;
     }
+    const std::optional<std::vector<std::pair<QString, QString>>> cells = CheckedRows();
+    if (!cells)
+        return;
     // Texts that code page 936 cannot carry, or a name the path builder refuses, cannot
     // be written; the save then fails like any other.
     std::optional<std::string> cp936Name = ToCp936(name);
     bool complete = cp936Name.has_value();
     std::vector<std::pair<std::string, std::string>> rows;
-    rows.reserve(static_cast<std::size_t>(list_->GetItemCount()));
-    for (int row = 0; complete && row < list_->GetItemCount(); ++row) {
-        std::optional<std::string> freq = ToCp936(list_->GetItemText(row, kFreqColumn));
-        std::optional<std::string> level = ToCp936(list_->GetItemText(row, kLevelColumn));
+    rows.reserve(cells->size());
+    for (auto it = cells->begin(); complete && it != cells->end(); ++it) {
+        std::optional<std::string> freq = ToCp936(it->first);
+        std::optional<std::string> level = ToCp936(it->second);
         complete = freq && level;
         if (complete)
             rows.emplace_back(std::move(*freq), std::move(*level));

@@ -5,8 +5,11 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "corrections/CorrectionTable.h"
 
@@ -47,6 +50,8 @@ class TemplateDialog : public QDialog {
     QPushButton* AddButton(const QString& text, const QString& name, const QRect& units);
 
     void keyPressEvent(QKeyEvent* e) override;
+    // Enter or the keypad's Enter without a modifier.
+    static bool IsPlainEnter(const QKeyEvent& e);
 
   private:
     int baseX_ = 1;
@@ -55,8 +60,10 @@ class TemplateDialog : public QDialog {
 
 // The dialog in which the user creates or changes one correction table file: the table's
 // name and its points as rows (number, frequency text, level text). The texts are kept
-// as typed and written as they stand on OK; nothing here changes a loaded table or a
-// setting.
+// as typed and written as they stand on OK, once every cell holds a number the table
+// reader takes; nothing here changes a loaded table or a setting. No key loses what was
+// typed: Enter in the name field is OK, Enter in a cell only ends that cell's edit, and
+// Escape ends at most a cell's edit; only Cancel closes without writing.
 class CCorrectionTableDialog final : public TemplateDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CCorrectionTableDialog)
@@ -71,11 +78,17 @@ class CCorrectionTableDialog final : public TemplateDialog {
     TableKind tableKind() const { return tableKind_; }
     CEditableListCtrl& list() const { return *list_; }
 
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
     void LoadTable(const std::string& tableName);
     void OnAdd();
     void OnDelete();
     void OnOk();
+    // The rows to write, or none after telling the user of the first cell that is not a
+    // number the reader takes; that cell is then opened for editing.
+    std::optional<std::vector<std::pair<QString, QString>>> CheckedRows();
 
     TableKind tableKind_;
     std::string folder_;

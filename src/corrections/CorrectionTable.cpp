@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -138,6 +139,21 @@ std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::strin
     std::vector<CorrectionPoint> points;
     ForEachLine(file, [&](std::string_view line) { TableLine(line, points); });
     return points;
+}
+
+CellCheck CheckTableCell(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), IsScanSpace))
+        return CellCheck::kEmpty;
+    // The cell stands between blanks in its line ("freq=<cell> level=<cell>\r\n"), so the
+    // reader takes from it exactly what it takes from the cell alone.
+    TextScan scan(text);
+    float value = 0.0f;
+    std::string_view rest;
+    // The scanner's words stop at a zero byte; the line would not.
+    if (!scan.Float(value) || scan.Word(rest) || text.find('\0') != std::string_view::npos ||
+        !std::isfinite(value))
+        return CellCheck::kNotANumber;
+    return std::fabs(value) <= kMaxCellMagnitude ? CellCheck::kValid : CellCheck::kOutOfRange;
 }
 
 bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,

@@ -47,6 +47,13 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
 std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path);
 std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text);
 
+// What the reader makes of one cell text of the editor. A cell is valid when the reader
+// takes all of it (blanks around it aside) as one finite number no farther from 0 than
+// kMaxCellMagnitude; it is checked on the value the reader stores, a float.
+enum class CellCheck { kValid, kEmpty, kNotANumber, kOutOfRange };
+inline constexpr float kMaxCellMagnitude = 1e6f;
+CellCheck CheckTableCell(std::string_view text);
+
 // Writes a table from the editor's cell texts (code page 936), as they stand. The old
 // file is replaced only when the new one is complete; false on any failure, also when
 // the `sysdata` folder is missing (it is not created) or the name is refused.

@@ -19,18 +19,64 @@ using Points = std::vector<CorrectionPoint>;
 TEST(CorrectionTable, ReadsPointLinesOnly) {
     Points points = ReadCorrectionTableBuffer(
         "id=5 freq=0.150 level=66.000\r\n"
-        "\r\n"                               // blank: no slot
-        "ID=1 freq=1 level=1\n"              // upper-case key: no point
-        " id=1 freq=1 level=1\n"             // blank before the key: no point
-        "id=9freq=1e1 level=  -3\n"          // blanks in the pattern match any white space
-        "id=2 freq= level=\n"                // unreadable numbers still take a slot
+        "\r\n"                      // blank: no slot
+        "ID=1 freq=1 level=1\n"     // upper-case key: no point
+        " id=1 freq=1 level=1\n"    // blank before the key: no point
+        "id=9freq=1e1 level=  -3\n" // blanks in the pattern match any white space
+        "id=2 freq= level=\n"       // unreadable numbers still take a slot
         "id=x freq=4 level=4\n"
-        "id=3 freq=" + std::string(200, '7') + " level=1\n" // lines of any length
+        "id=3 freq=" +
+        std::string(200, '7') +
+        " level=1\n" // lines of any length
         "id=4 freq=30 level=60\n");
-    Points expected = {{5, 0.15f, 66.0f}, {9, 10.0f, -3.0f}, {2, 0.0f, 0.0f}, {3, 0.0f, 0.0f},
-                       {3, INFINITY, 1.0f}, {4, 30.0f, 60.0f}};
+    Points expected = {{5, 0.15f, 66.0f}, {9, 10.0f, -3.0f},   {2, 0.0f, 0.0f},
+                       {3, 0.0f, 0.0f},   {3, INFINITY, 1.0f}, {4, 30.0f, 60.0f}};
     EXPECT_EQ(points, expected);
     EXPECT_FALSE(ReadCorrectionTable("/no/such/file.lmt").has_value());
+}
+
+// A cell is a number when the reader takes all of it as one: the value it reads back is
+// the value checked, so what passes here loads as typed.
+TEST(CorrectionTable, ACellIsValidWhenTheReaderTakesAllOfItAsAFiniteValue) {
+    const struct {
+        std::string text;
+        CellCheck check;
+    } cases[] = {
+        {"-3.5", CellCheck::kValid},
+        {"1e6", CellCheck::kValid},
+        {"-1e6", CellCheck::kValid},
+        {" 66 ", CellCheck::kValid},
+        {"+.5", CellCheck::kValid},
+        {"0x1p4", CellCheck::kValid},
+        {"1e", CellCheck::kValid}, // the reader takes the bare exponent mark as part of 1
+        {"", CellCheck::kEmpty},
+        {" \t", CellCheck::kEmpty},
+        {"abc", CellCheck::kNotANumber},
+        {"1.5x", CellCheck::kNotANumber},
+        {"1 2", CellCheck::kNotANumber},
+        {"nan", CellCheck::kNotANumber},
+        {"inf", CellCheck::kNotANumber},
+        {"-infinity", CellCheck::kNotANumber},
+        {"1e39", CellCheck::kNotANumber},
+        {"0x", CellCheck::kNotANumber},
+        {"-", CellCheck::kNotANumber},
+        {std::string("5\0x", 3), CellCheck::kNotANumber},
+        {"1e9", CellCheck::kOutOfRange},
+        {"-1000001", CellCheck::kOutOfRange},
+        {"1000000.01", CellCheck::kValid},     // read as the float 1e6
+        {"1000000.1", CellCheck::kOutOfRange}, // read as the float 1000000.125
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CheckTableCell(c.text), c.check);
+        if (c.check != CellCheck::kValid)
+            continue;
+        const Points points =
+            ReadCorrectionTableBuffer("id=0 freq=" + c.text + " level=" + c.text + "\r\n");
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(points[0].freq, points[0].level);
+        EXPECT_TRUE(std::isfinite(points[0].freq) && std::fabs(points[0].freq) <= 1e6f);
+    }
 }
 
 TEST(CorrectionTable, WriteThenReadAndList) {
@@ -68,8 +114,9 @@ TEST(CorrectionTable, AReadOnlyTableFileIsNotReplacedAndAPipeIsNotRead) {
     const std::string path = folder + "/sysdata/Locked.lmt";
     const std::string before = ReadFileBytes(path);
     ::chmod(path.c_str(), 0444);
-    EXPECT_TRUE(AsOrdinaryUser(
-        [&] { return !WriteCorrectionTable(folder, kLimitStandard, "Locked", {{"2", "60"}}); }));
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        return !WriteCorrectionTable(folder, kLimitStandard, "Locked", {{"2", "60"}});
+    }));
     EXPECT_EQ(ReadFileBytes(path), before);
 
     // A named pipe under a table's name is no table: it is neither listed nor waited on.
@@ -90,8 +137,10 @@ TEST(CorrectionTable, AReadOnlyTableFileIsNotReplacedAndAPipeIsNotRead) {
 TEST(CorrectionTable, ListingMatchesTheExtensionInAnyCaseAndStripsItsTwoForms) {
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
-    for (const char* name : {"Example.lmt", "A.LMT", "x.lmt.lmt", "Mixed.Lmt", "other.tdr",
-                             "toolongname123.lmt", "\x01" "ctl.lmt"})
+    for (const char* name :
+         {"Example.lmt", "A.LMT", "x.lmt.lmt", "Mixed.Lmt", "other.tdr", "toolongname123.lmt",
+          "\x01"
+          "ctl.lmt"})
         WriteFileBytes(folder + "/sysdata/" + name, "limitfilename=\r\n");
     std::filesystem::create_directory(folder + "/sysdata/folder.lmt");
     EXPECT_EQ(ListCorrectionTables(folder, kLimitStandard),
@@ -115,9 +164,9 @@ TEST(CorrectionTable, UnsafeNamesNeverReachTheFileSystem) {
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
     WriteFileBytes(dir.File("secret.lmt"), "id=0 freq=1 level=99\n");
-    for (const std::string& name : {std::string(""), std::string("."), std::string(".."),
-                                    std::string("../secret"), std::string("a/b"), std::string("a\\b"),
-                                    std::string("a\nb"), std::string("\xFF\xFF")}) {
+    for (const std::string& name :
+         {std::string(""), std::string("."), std::string(".."), std::string("../secret"),
+          std::string("a/b"), std::string("a\\b"), std::string("a\nb"), std::string("\xFF\xFF")}) {
         EXPECT_FALSE(TablePath(folder, kLimitStandard, name).has_value()) << name;
         EXPECT_FALSE(WriteCorrectionTable(folder, kLimitStandard, name, {})) << name;
     }
@@ -142,7 +191,8 @@ TEST(CorrectionTable, LoadersFillTheTablesAndHandleFailures) {
     for (int i = 0; i < 120; ++i)
         many += "id=" + std::to_string(i) + " freq=" + std::to_string(i + 1) + " level=40\r\n";
     WriteFileBytes(folder + "/sysdata/Many.lmt", many);
-    WriteFileBytes(folder + "/sysdata/Lisn.tdr", "id=9 freq=0.15 level=0.5\nid=5 freq=30 level=0.7\n");
+    WriteFileBytes(folder + "/sysdata/Lisn.tdr",
+                   "id=9 freq=0.15 level=0.5\nid=5 freq=30 level=0.7\n");
     WriteFileBytes(folder + "/sysdata/Av.atd", "id=0 freq=1 level=2\n");
 
     MessageRecorder messages;
@@ -168,7 +218,8 @@ TEST(CorrectionTable, LoadersFillTheTablesAndHandleFailures) {
     SetTextField(p.avTransducerName, "Gone");
     LoadTransducer(kPkQpTransducer, p, store, folder);
     LoadTransducer(kAvTransducer, p, store, folder);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"打开传导因子文件失败", "打开传导因子文件失败"}));
+    EXPECT_EQ(messages.texts,
+              (std::vector<std::string>{"打开传导因子文件失败", "打开传导因子文件失败"}));
     EXPECT_EQ(GetTextField(p.transducerName), "");
     EXPECT_EQ(GetTextField(p.avTransducerName), "Gone");
 

@@ -332,8 +332,7 @@ TEST_F(SettingsDialogTest, ANewTableIsListedWhenTheDialogOpensAgain) {
     });
     Click("new", kLimitStandard);
     EXPECT_TRUE(editorSeen);
-    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/Fresh.lmt"),
-              "limitfilename=Fresh\r\nid=0 freq= level=\r\n");
+    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/Fresh.lmt"), "limitfilename=Fresh\r\n");
     EXPECT_EQ(Items(combo(kLimitStandard)), (std::vector<std::string>{"", "Old"}));
     ClickButton(*dialog, "cancel");
 

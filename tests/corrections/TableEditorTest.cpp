@@ -30,6 +30,8 @@ class TableEditorTest : public ::testing::Test {
         ClickCell(list(), row, column);
         CInPlaceEdit* edit = list().OpenEdit();
         ASSERT_NE(edit, nullptr);
+        // The old text opens selected; clearing it first lets an empty text be typed.
+        QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, QString::fromUtf8(text));
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -85,7 +87,7 @@ TEST_F(TableEditorTest, LoadsIdsPlusOneAndThreeDecimals) {
 
 // Rows keep the numbers they were given until the table is saved; the file numbers
 // them by position, so the table opens again numbered 1 to n. Typed texts are written
-// as they stand, untyped cells as empty texts.
+// as they stand.
 TEST_F(TableEditorTest, SavesTypedTextsAndReopensNumberedFromOne) {
     Open("");
     for (int i = 0; i < 3; ++i)
@@ -93,11 +95,11 @@ TEST_F(TableEditorTest, SavesTypedTextsAndReopensNumberedFromOne) {
     Type(0, 1, "0.15");
     Type(0, 2, "66");
     Type(2, 1, "1e3");
-    Type(2, 2, "abc");
+    Type(2, 2, " +.5e1");
     ClickCell(list(), 1, 0);
     ClickButton(*dialog, "delete");
     ClickButton(*dialog, "add");
-    EXPECT_EQ(ListRows(list()), (Rows{{"1", "0.15", "66"}, {"3", "1e3", "abc"}, {"3", "", ""}}));
+    EXPECT_EQ(ListRows(list()), (Rows{{"1", "0.15", "66"}, {"3", "1e3", " +.5e1"}, {"3", "", ""}}));
 
     QTest::mouseClick(&nameField(), Qt::LeftButton);
     QTest::keyClicks(&nameField(), QStringLiteral("Class B"));
@@ -105,15 +107,13 @@ TEST_F(TableEditorTest, SavesTypedTextsAndReopensNumberedFromOne) {
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    // The spare row added last holds no point and is not written.
     EXPECT_EQ(File("Class B.lmt"), "limitfilename=Class B\r\n"
                                    "id=0 freq=0.15 level=66\r\n"
-                                   "id=1 freq=1e3 level=abc\r\n"
-                                   "id=2 freq= level=\r\n");
+                                   "id=1 freq=1e3 level= +.5e1\r\n");
 
     Open("Class B");
-    EXPECT_EQ(
-        ListRows(list()),
-        (Rows{{"1", "0.150", "66.000"}, {"2", "1000.000", "0.000"}, {"3", "0.000", "0.000"}}));
+    EXPECT_EQ(ListRows(list()), (Rows{{"1", "0.150", "66.000"}, {"2", "1000.000", "5.000"}}));
 }
 
 TEST_F(TableEditorTest, AddedRowsJoinTheSelection) {
@@ -171,31 +171,94 @@ TEST_F(TableEditorTest, WritesTheKindsExtension) {
     }
 }
 
-// Enter outside a cell edit closes the dialog like Escape and Cancel: nothing is saved.
-TEST_F(TableEditorTest, EnterEscapeAndCancelCloseWithoutWriting) {
+// Enter in the name field is OK: the table is written and the dialog closes, or OK's
+// own message keeps it open.
+TEST_F(TableEditorTest, EnterInTheNameFieldIsOk) {
+    Open("");
+    ClickButton(*dialog, "add");
+    Type(0, 1, "0.15");
+    Type(0, 2, "66");
+    QTest::mouseClick(&nameField(), Qt::LeftButton);
+    QTest::keyClick(&nameField(), Qt::Key_Return);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"文件名不能为空"});
+    EXPECT_TRUE(dialog->isVisible());
+
+    messages.texts.clear();
+    QTest::keyClicks(&nameField(), QStringLiteral("Saved"));
+    // A cell still being edited is committed first, as by a click on OK.
+    ClickCell(list(), 0, 2);
+    QTest::keyClicks(list().OpenEdit(), QStringLiteral("70"));
+    QTest::mouseClick(&nameField(), Qt::LeftButton);
+    QTest::keyClick(&nameField(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(File("Saved.lmt"), "limitfilename=Saved\r\nid=0 freq=0.15 level=70\r\n");
+}
+
+// No key but a press of Cancel leaves the dialog without writing: Enter and Escape in a
+// cell edit end only that edit (Escape keeps the cell's old text), and on the list or
+// in the name field they do nothing at all. Everything typed stays in the dialog.
+TEST_F(TableEditorTest, OnlyCancelLeavesWithoutWriting) {
     const struct {
         const char* how;
-        std::function<void(TableEditorTest&)> close;
-        int result;
+        std::function<void(TableEditorTest&)> press;
+        const char* cell; // row 1's level afterwards
     } cases[] = {
-        {"Enter in the name field",
-         [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Return); }, QDialog::Accepted},
-        {"Enter on the list", [](auto& t) { QTest::keyClick(&t.list(), Qt::Key_Return); },
-         QDialog::Accepted},
-        {"Escape", [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Escape); },
-         QDialog::Rejected},
-        {"Cancel", [](auto& t) { ClickButton(*t.dialog, "cancel"); }, QDialog::Rejected},
+        {"Enter in a cell edit",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 2);
+             QTest::keyClicks(t.list().OpenEdit(), QStringLiteral("7"));
+             QTest::keyClick(t.list().OpenEdit(), Qt::Key_Return);
+         },
+         "7"},
+        {"Escape in a cell edit",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 2);
+             QTest::keyClicks(t.list().OpenEdit(), QStringLiteral("7"));
+             QTest::keyClick(t.list().OpenEdit(), Qt::Key_Escape);
+         },
+         "66"},
+        {"Enter on the list",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 0);
+             QTest::keyClick(&t.list(), Qt::Key_Return);
+         },
+         "66"},
+        {"Escape on the list",
+         [](auto& t) {
+             ClickCell(t.list(), 0, 0);
+             QTest::keyClick(&t.list(), Qt::Key_Escape);
+         },
+         "66"},
+        {"Escape in the name field",
+         [](auto& t) { QTest::keyClick(&t.nameField(), Qt::Key_Escape); }, "66"},
+        {"Escape on a button",
+         [](auto& t) {
+             auto* add = t.dialog->template findChild<QPushButton*>(QStringLiteral("add"));
+             add->setFocus();
+             QTest::keyClick(add, Qt::Key_Escape);
+         },
+         "66"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Open("");
         ClickButton(*dialog, "add");
         Type(0, 1, "5");
+        Type(0, 2, "66");
         QTest::mouseClick(&nameField(), Qt::LeftButton);
         QTest::keyClicks(&nameField(), QStringLiteral("Unsaved"));
-        c.close(*this);
+        c.press(*this);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(nameField().text(), QStringLiteral("Unsaved"));
+        EXPECT_EQ(ListRows(list()), (Rows{{"1", "5", c.cell}}));
+        EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
+        EXPECT_TRUE(messages.texts.empty());
+
+        ClickButton(*dialog, "cancel");
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->result(), c.result);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
         EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
     }
     // Enter on a focused button presses that button.
@@ -204,6 +267,75 @@ TEST_F(TableEditorTest, EnterEscapeAndCancelCloseWithoutWriting) {
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Return);
     EXPECT_TRUE(FileExists(folder + "/sysdata/Pressed.lmt"));
+}
+
+// OK writes only cells the table reader takes in full as finite numbers within ±1e6.
+// The first other cell is named by its row (from 1) and its heading, nothing is
+// written, and that cell is opened for mending.
+TEST_F(TableEditorTest, OkRefusesCellsThatAreNoNumbers) {
+    const std::string old = "limitfilename=T\r\nid=0 freq=1 level=1\r\nid=1 freq=2 level=2\r\n"
+                            "id=2 freq=3 level=3\r\n";
+    const struct {
+        const char* text;
+        int column;
+        const char* message; // none when the cell is written
+    } cases[] = {
+        {"abc", 1, "第 3 行 频率(MHz) 不是有效的数值"},
+        {"1e9", 2, "第 3 行 电平(dBuV) 超出范围(-1000000 到 1000000)"},
+        {"-1000001", 1, "第 3 行 频率(MHz) 超出范围(-1000000 到 1000000)"},
+        {"nan", 2, "第 3 行 电平(dBuV) 不是有效的数值"},
+        {"inf", 1, "第 3 行 频率(MHz) 不是有效的数值"},
+        {"1.5x", 2, "第 3 行 电平(dBuV) 不是有效的数值"},
+        {"", 1, "第 3 行 频率(MHz) 不能为空"},
+        {"1e6", 1, nullptr},
+        {"-3.5", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteTable(folder, "T.lmt", old);
+        messages.texts.clear();
+        Open("T");
+        Type(2, c.column, c.text);
+        ClickButton(*dialog, "ok");
+        if (!c.message) {
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_FALSE(dialog->isVisible());
+            const std::string row = c.column == 1 ? std::string("freq=") + c.text + " level=3.000"
+                                                  : std::string("freq=3.000 level=") + c.text;
+            EXPECT_EQ(File("T.lmt"), "limitfilename=T\r\nid=0 freq=1.000 level=1.000\r\n"
+                                     "id=1 freq=2.000 level=2.000\r\nid=2 " +
+                                         row + "\r\n");
+            continue;
+        }
+        EXPECT_EQ(messages.texts, std::vector<std::string>{c.message});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(File("T.lmt"), old);
+        EXPECT_EQ(list().GetItemText(2, c.column).toStdString(), c.text);
+        ASSERT_NE(list().OpenEdit(), nullptr);
+        EXPECT_EQ(list().OpenEdit()->item(), 2);
+        EXPECT_EQ(list().OpenEdit()->subItem(), c.column);
+    }
+}
+
+// Spare rows left empty at the end are not written; an empty row between points would
+// end the table there when it is read, so it is refused like any empty cell.
+TEST_F(TableEditorTest, EmptyRowsAtTheEndAreSkippedAndBetweenPointsRefused) {
+    Open("E");
+    for (int i = 0; i < 4; ++i)
+        ClickButton(*dialog, "add");
+    Type(1, 1, "0.15");
+    Type(1, 2, "66");
+    Type(2, 1, " ");
+    ClickButton(*dialog, "ok");
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"第 1 行 频率(MHz) 不能为空"});
+    EXPECT_FALSE(FileExists(folder + "/sysdata/E.lmt"));
+
+    messages.texts.clear();
+    ClickCell(list(), 0, 0);
+    ClickButton(*dialog, "delete");
+    ClickButton(*dialog, "ok");
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(File("E.lmt"), "limitfilename=E\r\nid=0 freq=0.15 level=66\r\n");
 }
 
 // A name the file system must not see, or a missing `sysdata`, fails the save; the
@@ -215,11 +347,12 @@ TEST_F(TableEditorTest, AFailedSaveKeepsTheTable) {
         Open("");
         ClickButton(*dialog, "add");
         Type(0, 1, "1");
+        Type(0, 2, "2");
         nameField().setText(QString::fromUtf8(name));
         ClickButton(*dialog, "ok");
         EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(ListRows(list()), (Rows{{"1", "1", ""}}));
+        EXPECT_EQ(ListRows(list()), (Rows{{"1", "1", "2"}}));
         EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"sysdata"});
         EXPECT_TRUE(FilesIn(folder + "/sysdata").empty());
     }
