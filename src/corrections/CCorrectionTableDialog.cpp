@@ -295,5 +295,6 @@ void CCorrectionTableDialog::OnOk() {
         ShowMessage(msg::kSaveFailed, kAppTitle);
         return;
     }
+    savedName_ = *cp936Name;
     accept();
 }

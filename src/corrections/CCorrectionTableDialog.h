@@ -77,6 +77,8 @@ class CCorrectionTableDialog final : public TemplateDialog {
 
     TableKind tableKind() const { return tableKind_; }
     CEditableListCtrl& list() const { return *list_; }
+    // The name (code page 936) of the table OK wrote; empty while none was written.
+    const std::string& savedName() const { return savedName_; }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -94,4 +96,5 @@ class CCorrectionTableDialog final : public TemplateDialog {
     std::string folder_;
     QLineEdit* nameEdit_ = nullptr;
     CEditableListCtrl* list_ = nullptr;
+    std::string savedName_;
 };

@@ -96,6 +96,7 @@ CSettingsDialog::CSettingsDialog(MeasurementParams& params, DataStore& store, st
     editTable_ = [this](const std::string& name, TableKind kind) {
         CCorrectionTableDialog editor(name, kind, folder_, this);
         editor.exec();
+        TableSaved(kind, editor.savedName());
     };
 
     // In the order the keyboard visits them: each group's frames, its list and its
@@ -212,6 +213,13 @@ std::optional<std::string> CSettingsDialog::SelectedName(TableKind kind) const {
         return std::nullopt;
     const QByteArray bytes = combo.itemData(index).toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void CSettingsDialog::TableSaved(TableKind kind, const std::string& name) {
+    // A table in force (or chosen) that was just rewritten judges the measurement now,
+    // whatever the dialog ends with: the file on disk has changed.
+    if (ReloadSavedTable(folder_, kind, name, params_, store_) && repaintView_)
+        repaintView_();
 }
 
 void CSettingsDialog::OnNew(TableKind kind) {

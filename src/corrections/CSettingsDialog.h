@@ -38,7 +38,8 @@ class CSettingsDialog final : public TemplateDialog {
     Q_DISABLE_COPY_MOVE(CSettingsDialog)
 
   public:
-    // Repaints the whole view, graph and status panel, after OK.
+    // Refreshes everything that shows a limit (graph, lists, status panel), after OK
+    // and after a table in force was rewritten in the editor.
     using RepaintView = std::function<void()>;
     // Asks whether the selected table may be deleted.
     using ConfirmDelete = std::function<bool()>;
@@ -67,6 +68,8 @@ class CSettingsDialog final : public TemplateDialog {
     void OnNew(TableKind kind);
     void OnModify(TableKind kind);
     void OnDelete(TableKind kind);
+    // After the editor wrote the table `name` (empty: nothing written).
+    void TableSaved(TableKind kind, const std::string& name);
     void OnOk();
 
     MeasurementParams& params_;

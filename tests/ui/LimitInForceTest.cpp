@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "corrections/CCorrectionTableDialog.h"
+#include "corrections/CEditableListCtrl.h"
 #include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
 #include "panels/CResultsBar.h"
@@ -127,6 +129,43 @@ TEST_F(LimitInForceTest, ConfirmingAnotherStandardRefreshesTheListsAtOnce) {
             EXPECT_TRUE(Cell(list, row, 4).startsWith(QLatin1Char('-')))
                 << "row " << row << ": " << Cell(list, row, 4).toStdString();
     EXPECT_TRUE(PanelText(app).contains(QStringLiteral("CISPR32A-CE")));
+}
+
+TEST_F(LimitInForceTest, SavingTheTableInForceInTheEditorJudgesByItAtOnce) {
+    // A file without limit lines of its own: the chosen class A standard judges it.
+    WriteFileBytes(dir_.File("bare.bsa"), "freq:0.2 lev:50\nfreq:0.3 lev:51\n"
+                                          "tablefreq:0.2 tablelev:50\n");
+    CRavurApp& app = Start(QString::fromStdString(dir_.File("bare.bsa")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+    QTableWidget* qp = app.GetView()->resultsBar()->qpList();
+    ASSERT_EQ(Cell(qp, 0, 3), QStringLiteral("79.000"));
+    EXPECT_EQ(Cell(qp, 0, 4), QStringLiteral("-29.000"));
+
+    // The engineer lowers its first level in the editor, saves, and cancels the settings.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QComboBox& limits = dialog->Combo(kLimitStandard);
+        ASSERT_EQ(limits.currentText(), QStringLiteral("CISPR32A-CE"));
+        QTimer::singleShot(0, [dialog] {
+            auto* editor =
+                qobject_cast<CCorrectionTableDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->list().SetItemText(0, 2, QStringLiteral("49.000"));
+            QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("ok")),
+                              Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("modify0")),
+                          Qt::LeftButton);
+    });
+    app.GetMainFrame()->Command(kIdMeasureSettings)->trigger();
+
+    EXPECT_EQ(gStore.limits.limitLevel[0], 49.0f);
+    EXPECT_EQ(gStore.chosen.limits.limitLevel[0], 49.0f);
+    EXPECT_EQ(Cell(qp, 0, 3), QStringLiteral("49.000"));
+    EXPECT_EQ(Cell(qp, 0, 4), QStringLiteral("1.000"));
 }
 
 } // namespace
