@@ -37,7 +37,9 @@ void Put32(std::string& out, std::size_t at, std::uint32_t v) {
 } // namespace
 
 int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table) {
-    const int count = CountFinalTestPoints(table);
+    // The rows as the tables draw them: a row of a negative frequency takes its place
+    // there as any other.
+    const int count = CountDrawnFinalTestRows(table);
     // Each scan range beyond the first moves the rows below it down by one.
     const int shift = std::max(ScanRangeShift(params), 0);
     return (count >= 5 ? 720 + 20 * count : 800) + 20 * shift;

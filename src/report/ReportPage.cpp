@@ -282,6 +282,17 @@ int CountFinalTestPoints(const FinalTestTable& table) {
     return count;
 }
 
+int CountDrawnFinalTestRows(const FinalTestTable& table) {
+    int count = 0;
+    for (int column = 0; column < 2; ++column) {
+        if (!(table.finalTestFreq[0][column] > 0))
+            continue;
+        for (int k = 0; k < kFinalTestRows && table.finalTestFreq[k][column] != 0.0f; ++k)
+            ++count;
+    }
+    return count;
+}
+
 Rect ReportGraphRect(int forPrinter, int d, int pointCount) {
     Rect rect{80, 280 + 20 * d, 650, 520 + 20 * d};
     // On paper the graph takes the room of the tables when they are empty or go on the

@@ -35,6 +35,11 @@ std::string FormatReportTime(const ReportTime& time);
 // one has neither a quasi-peak nor an average point.
 int CountFinalTestPoints(const FinalTestTable& table);
 
+// The number of rows the report's tables draw: a column whose first frequency is above
+// 0 draws every row up to its first frequency of 0, negative (or not a number) ones
+// included; another column draws none.
+int CountDrawnFinalTestRows(const FinalTestTable& table);
+
 // More points than this do not leave room for the graph on the printed page: the graph
 // grows and the tables go on a second sheet.
 inline constexpr int kPointsOnFirstSheet = 17;

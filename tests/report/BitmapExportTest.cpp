@@ -2,8 +2,10 @@
 // pixels at known places of the picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "record/RecordFiles.h"
 #include "report/BitmapExport.h"
@@ -125,6 +127,45 @@ TEST(BitmapExport, EveryRowFitsWhateverTheScanRanges) {
     none.params.startFreq = 0.0;
     none.Points(3, 2);
     EXPECT_EQ(BitmapHeight(none.params, none.store.finalTests), 820);
+}
+
+// The picture counts the rows as the tables draw them, also those of a negative or
+// not-a-number frequency after the first row; a column whose first row is no point
+// draws nothing.
+TEST(BitmapExport, TheHeightFollowsTheRowsTheTablesDraw) {
+    struct Case {
+        const char* name;
+        std::vector<float> qp, av;
+        int height;
+    } cases[] = {
+        {"one row, then 69 negative ones", [] {
+             std::vector<float> f(70, -1.0f);
+             f[0] = 1.0f;
+             return f;
+         }(), {}, 720 + 20 * 70},
+        {"a negative first row draws no table", {-1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, {}, 800},
+        {"not-a-number rows", {1.0f, NAN, NAN, NAN, NAN}, {2.0f, -3.0f}, 720 + 20 * 7},
+        {"two columns of different lengths", {1.0f, 2.0f}, {1.0f, 2.0f, 3.0f, 4.0f}, 720 + 20 * 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportFixture r;
+        r.store.finalTests = FinalTestTable{};
+        for (std::size_t k = 0; k < c.qp.size(); ++k) {
+            r.store.finalTests.finalTestFreq[k][0] = c.qp[k];
+            r.store.finalTests.finalTestLevel[k][0] = 40.0f;
+        }
+        for (std::size_t k = 0; k < c.av.size(); ++k) {
+            r.store.finalTests.finalTestFreq[k][1] = c.av[k];
+            r.store.finalTests.finalTestLevel[k][1] = 30.0f;
+        }
+        EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
+        const int height = ReportBitmapHeight(r.params, r.store);
+        RecordingDc dc;
+        DrawReport(dc, 0, r.View(), r.now);
+        for (const TextRecord& t : dc.texts)
+            EXPECT_LE(t.at.y + 20, height) << t.text << " at " << t.at.y;
+    }
 }
 
 // The report's picture grows by a row for the line of the verdict, which lies inside it
