@@ -242,7 +242,7 @@ void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
 
 namespace {
 
-// The table of a kind and its name, among the chosen tables or those in force.
+// A frequency/value table of either kind, with the length of its frequency array.
 struct TableOfKind {
     float* freq;
     float* values;
@@ -253,27 +253,17 @@ template <std::size_t N> TableOfKind Of(float (&freq)[N], float* values) {
     return {freq, values, N};
 }
 
-TableOfKind ChosenTable(ChosenTables& chosen, TableKind kind) {
+// The table of a kind among the chosen ones or those in force: both hold the three
+// under the same names.
+template <typename Tables> TableOfKind TableOf(Tables& tables, TableKind kind) {
     switch (kind) {
     case kPkQpTransducer:
-        return Of(chosen.pkqpTransducer.freq, chosen.pkqpTransducer.factor);
+        return Of(tables.pkqpTransducer.freq, tables.pkqpTransducer.factor);
     case kAvTransducer:
-        return Of(chosen.avTransducer.freq, chosen.avTransducer.factor);
+        return Of(tables.avTransducer.freq, tables.avTransducer.factor);
     case kLimitStandard:
     default:
-        return Of(chosen.limits.limitFreq, chosen.limits.limitLevel);
-    }
-}
-
-TableOfKind TableInForce(DataStore& store, TableKind kind) {
-    switch (kind) {
-    case kPkQpTransducer:
-        return Of(store.pkqpTransducer.freq, store.pkqpTransducer.factor);
-    case kAvTransducer:
-        return Of(store.avTransducer.freq, store.avTransducer.factor);
-    case kLimitStandard:
-    default:
-        return Of(store.limits.limitFreq, store.limits.limitLevel);
+        return Of(tables.limits.limitFreq, tables.limits.limitLevel);
     }
 }
 
@@ -310,9 +300,9 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
     if (!points)
         return false;
     if (chosen)
-        Refill(ChosenTable(store.chosen, kind), *points);
+        Refill(TableOf(store.chosen, kind), *points);
     if (shown)
-        Refill(TableInForce(store, kind), *points);
+        Refill(TableOf(store, kind), *points);
     return true;
 }
 
@@ -324,7 +314,7 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
         ReadTableOf(folder, kLimitStandard, name);
     if (!points)
         return false;
-    Refill(TableInForce(store, kLimitStandard), *points);
+    Refill(TableOf(store, kLimitStandard), *points);
     SetTextField(store.namesInForce.limitName, name);
     return true;
 }
