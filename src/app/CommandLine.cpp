@@ -145,6 +145,8 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     const ImportInfo& import = store.import;
     if (!import.format.empty()) {
         Line(out, "import", import.format);
+        if (!import.frequencyUnit.empty())
+            Line(out, "frequency unit", import.frequencyUnit);
         if (!import.levelUnit.empty())
             Line(out, "level unit", import.levelUnit);
         for (const std::string& name : import.unused)

@@ -80,6 +80,13 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
     // Nothing changes unless the file opens and holds a measurement: a file that
     // cannot be read, or holds none, leaves the data on screen as it was.
     OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
+    if (result.noMeasurement && !result.reason.empty()) {
+        // A file of a format read, but nothing in it can be shown: say why.
+        Tell(QString::fromUtf8(kNoReadableMeasurementMessage.data(),
+                               static_cast<qsizetype>(kNoReadableMeasurementMessage.size())) +
+             QString::fromStdString(result.reason));
+        return false;
+    }
     if (result.noMeasurement) {
         Tell(QString::fromUtf8(kNoMeasurementMessage.data(),
                                static_cast<qsizetype>(kNoMeasurementMessage.size())));

@@ -69,6 +69,7 @@ struct ChosenTables {
 struct ImportInfo {
     std::string format;              // empty: the measurement is no import
     std::string levelUnit;           // as the export names it, UTF-8 ("dBµV/m")
+    std::string frequencyUnit;       // of its frequencies: "kHz", or "Hz (assumed)"
     std::vector<std::string> unused; // what it holds that the program cannot show
     std::size_t skippedRows = 0;     // rows that could not be read, or that were missing
 };

@@ -67,6 +67,17 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
         result.error = "no measurement in the file";
         return result;
     }
+    // An export is read before anything is emptied: one without a point changes nothing.
+    ImportedMeasurement imported;
+    if (content == MeasurementContent::Import) {
+        imported = readImport();
+        if (!imported.refusal.empty()) {
+            result.noMeasurement = true;
+            result.reason = imported.refusal;
+            result.error = imported.refusal;
+            return result;
+        }
+    }
     result.opened = true;
     resetOnOpen(params, store);
     switch (content) {
@@ -78,7 +89,7 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
     case MeasurementContent::Import:
         // Shown as a receiver text file is: the whole report, the header it found.
         result.fileKind = kFileReceiverText;
-        readImport();
+        FillImport(std::move(imported), params, store);
         break;
     case MeasurementContent::Records18:
         result.fileKind = kFileRecords18;
@@ -121,7 +132,7 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
         file.Length(), head, [&] { return AnyLineBeginsWithKey(file); }, import);
     return Read(
         content, head, params, store, [&] { readReceiverText(file, params, store); },
-        [&] { ReadImport(import, file, params, store); });
+        [&] { return ReadImportedMeasurement(import, file); });
 }
 
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
@@ -134,5 +145,5 @@ OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& para
         bytes.size(), head, [&] { return AnyLineBeginsWithKey(bytes); }, import);
     return Read(
         content, head, params, store, [&] { readReceiverTextBuffer(bytes, params, store); },
-        [&] { ReadImport(import, bytes, params, store); });
+        [&] { return ReadImportedMeasurement(import, bytes); });
 }

@@ -14,6 +14,10 @@ struct OpenResult {
     bool noMeasurement = false;
     FileKind fileKind = kFileRecords18;
     std::string error; // why the file was not opened, in words
+    // Why a file that is one of the formats read holds nothing that can be shown (no
+    // column of frequencies, no trace of a known detector, no row that can be read);
+    // empty for a file no reader takes. `error` says the same.
+    std::string reason;
 };
 
 // What a file holds, told from its content: a file whose first line begins with a key
@@ -43,3 +47,6 @@ void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& param
 
 // The message the window shows for a file without a measurement.
 inline constexpr std::string_view kNoMeasurementMessage = "文件中没有测量数据";
+// The message for a file that is one of the formats read but holds nothing that can be
+// shown, before its reason.
+inline constexpr std::string_view kNoReadableMeasurementMessage = "文件中没有可读的测量数据: ";

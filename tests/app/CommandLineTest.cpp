@@ -385,13 +385,46 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     const std::string info = Info(FixturePath("realdata/test_2.DAT"));
     EXPECT_TRUE(Has(info,
-                    "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
+                    "file kind: 2\nimport: semicolon trace export\nfrequency unit: Hz\n"
+                    "level unit: dBµV\n"
                     "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
         << info;
     EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
     TempDir dir;
     WriteFileBytes(dir.File("broken.csv"), "Frequency,Peak\n1,40\n2,x\n3,41\n");
     EXPECT_TRUE(Has(Info(dir.File("broken.csv")), "skipped rows: 1\n"));
+}
+
+// An export that holds nothing to show: one line with its reason, never an empty graph.
+TEST(InfoCommand, AnExportWithoutAPointSaysWhy) {
+    TempDir dir;
+    WriteFileBytes(dir.File("levels.csv"), "Peak,Average\n40,30\n41,31\n");
+    WriteFileBytes(dir.File("rms.dat"), "Type;x;\r\nTRACE 1:\r\nDetector;SPECIAL;\r\nValues;1;\r\n"
+                                        "150000;30;\r\n");
+    const struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"levels.csv", "no column of frequencies"},
+                 {"rms.dat", "TRACE 1 SPECIAL: detector \"SPECIAL\" unknown"}};
+    for (const Case& c : cases) {
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunInfo(dir.File(c.name), dir.path(), params, store, out, err), 1) << c.name;
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "ravur: cannot open " + dir.File(c.name) + ": " + c.reason + "\n");
+    }
+}
+
+TEST(InfoCommand, TellsTheFrequencyUnitAndWhetherItWasAssumed) {
+    TempDir dir;
+    WriteFileBytes(dir.File("hz.csv"), "Frequency,Peak\n150000,40\n30000000,41\n");
+    WriteFileBytes(dir.File("mhz.csv"), "Frequency,Peak\n0.15,40\n30,41\n");
+    WriteFileBytes(dir.File("khz.csv"), "Frequency [kHz],Peak\n150,40\n30000,41\n");
+    EXPECT_TRUE(Has(Info(dir.File("hz.csv")), "frequency unit: Hz (assumed)\n"));
+    EXPECT_TRUE(Has(Info(dir.File("mhz.csv")), "frequency unit: MHz (assumed)\n"));
+    EXPECT_TRUE(Has(Info(dir.File("khz.csv")), "frequency unit: kHz\nscan points: 2\n"));
+    EXPECT_TRUE(Has(Info(dir.File("hz.csv")), "last frequency: 30.000\n"));
 }
 
 // --convert writes what it opened as a receiver text file, through the document's own

@@ -1,6 +1,7 @@
 // Other receivers' exports, on any bytes: a file the recognition takes is read the same
-// from a file and from its bytes in memory, opens as a measurement, and leaves no point
-// without a frequency, no text beyond its field and no range the record cannot hold.
+// from a file and from its bytes in memory; it opens as a measurement, leaving no point
+// without a frequency or beyond any scale, no text beyond its field and no range the
+// record cannot hold, or it is refused with a reason and changes nothing.
 
 #include <cmath>
 #include <cstdint>
@@ -10,21 +11,22 @@
 #include "FuzzSupport.h"
 #include "platform/FileIo.h"
 #include "record/DataStore.h"
-#include "record/MeasurementFile.h"
 #include "record/imports/Imports.h"
+#include "record/MeasurementFile.h"
 
 namespace {
 
 std::string DescribeImport(const ImportInfo& i) {
-    std::string out = i.format + ", unit '" + i.levelUnit + "', skipped " +
-                      std::to_string(i.skippedRows) + ", unused";
+    std::string out = i.format + ", unit '" + i.levelUnit + "', frequencies in '" +
+                      i.frequencyUnit + "', skipped " + std::to_string(i.skippedRows) + ", unused";
     for (const std::string& u : i.unused)
         out += " '" + u + "'";
     return out;
 }
 
 bool SameImport(const ImportInfo& a, const ImportInfo& b) {
-    return a.format == b.format && a.levelUnit == b.levelUnit && a.unused == b.unused &&
+    return a.format == b.format && a.levelUnit == b.levelUnit &&
+           a.frequencyUnit == b.frequencyUnit && a.unused == b.unused &&
            a.skippedRows == b.skippedRows;
 }
 
@@ -39,13 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Records fromBuffer = DefaultRecords();
     resetOnOpen(fromBuffer.params, fromBuffer.store);
-    ReadImport(plan, bytes, fromBuffer.params, fromBuffer.store);
+    const std::string refusal = ReadImport(plan, bytes, fromBuffer.params, fromBuffer.store);
 
     Records fromFile = DefaultRecords();
     resetOnOpen(fromFile.params, fromFile.store);
     InputFile file;
     FUZZ_CHECK(file.Open(WriteScratchFile("export.txt", bytes)), "the scratch file opens");
-    ReadImport(plan, file, fromFile.params, fromFile.store);
+    const std::string fileRefusal = ReadImport(plan, file, fromFile.params, fromFile.store);
+    FUZZ_CHECK(refusal == fileRefusal,
+               "the buffer was refused for '" + refusal + "', the file for '" + fileRefusal + "'");
     FUZZ_CHECK(RecordsDifference(fromBuffer, fromFile).empty(),
                "the buffer and the file read differently: " +
                    RecordsDifference(fromBuffer, fromFile));
@@ -54,16 +58,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    DescribeImport(fromFile.store.import));
 
     const DataStore& s = fromBuffer.store;
-    for (const SpectrumTrace* t : {&s.scanTrace, &s.avTrace})
-        for (const SpectrumTrace::Point& p : t->Points())
-            FUZZ_CHECK(!std::isnan(p.freq), "a point without a frequency");
-    for (const char* field : {s.testHeader.testtime, s.testHeader.eut, s.testHeader.operatorName})
-        FUZZ_CHECK(std::memchr(field, 0, 13) != nullptr, "a text beyond its field");
-    FUZZ_CHECK(s.textHeaderLoaded, "an import carries a header of its own");
+    if (!refusal.empty()) {
+        FUZZ_CHECK(s.scanTrace.Empty() && s.avTrace.Empty() && s.import.format.empty(),
+                   "a refused export filled the store");
+    } else {
+        FUZZ_CHECK(!s.scanTrace.Empty() || !s.avTrace.Empty(), "an export opened without a point");
+        for (const SpectrumTrace* t : {&s.scanTrace, &s.avTrace})
+            for (const SpectrumTrace::Point& p : t->Points())
+                FUZZ_CHECK(std::fabs(p.freq) <= 1e6f && std::fabs(p.level) <= 1e6f,
+                           "a point without a frequency or level within any scale");
+        // Each text ends within its own field (the time's is wider than the others).
+        const TestHeader& h = s.testHeader;
+        FUZZ_CHECK(std::memchr(h.testtime, 0, sizeof h.testtime) != nullptr &&
+                       std::memchr(h.eut, 0, sizeof h.eut) != nullptr &&
+                       std::memchr(h.operatorName, 0, sizeof h.operatorName) != nullptr,
+                   "a text beyond its field");
+        FUZZ_CHECK(s.textHeaderLoaded, "an import carries a header of its own");
+    }
 
-    // What the recognition takes, the document's open opens, as the same records.
+    // What the recognition takes, the document's open opens (perhaps as a receiver text
+    // file, which goes first), or refuses for the same reason.
     Records opened = DefaultRecords();
     const OpenResult r = OpenMeasurementBuffer(bytes, opened.params, opened.store);
-    FUZZ_CHECK(r.opened, "a recognised export does not open: " + r.error);
+    FUZZ_CHECK(r.opened || !refusal.empty(), "a recognised export does not open: " + r.error);
+    FUZZ_CHECK(!r.opened || opened.store.import.format.empty() || refusal.empty(),
+               "a refused export opened as one");
+    FUZZ_CHECK(r.opened || (r.noMeasurement && r.reason == refusal),
+               "a refused export is refused for another reason: " + r.reason);
     return 0;
 }

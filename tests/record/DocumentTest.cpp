@@ -107,6 +107,19 @@ TEST(Document, AnExportWithRowsThatCannotBeReadOpensAndSaysSo) {
     EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中有 1 行数据无法读取，已跳过。"});
 }
 
+// An export the readers know but cannot take a point from is refused with the reason.
+TEST(Document, AnExportWithoutAPointIsRefusedWithItsReason) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    WriteFileBytes(f.dir.File("levels.csv"), "Peak;Average\n40;30\n41;31\n");
+    f.chosen = f.Path("levels.csv");
+    f.doc.OnFileOpen();
+    EXPECT_EQ(f.messages.texts,
+              std::vector<std::string>{"文件中没有可读的测量数据: no column of frequencies"});
+    EXPECT_EQ(gStore.scanTrace.Size(), 2u); // the data on screen stay
+    EXPECT_EQ(f.doc.fileKind, 2);
+}
+
 TEST(Document, SavingByExtension) {
     DocFixture f;
     ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));

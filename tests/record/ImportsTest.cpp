@@ -156,10 +156,10 @@ TEST(Imports, SemicolonTraceExports) {
          head + "TRACE 1:\r\nDetector;MAX PEAK;\r\nValues;4;\r\n150;30;\r\n200;31;\r\nTRACE 2:\r\n"
                 "Detector;AVERAGE;\r\nValues;1;\r\n150;10;\r\n200;11;\r\n",
          2, 1, 0.15f, 30.0f, kDetectorPeakAverage, "dBµV/m", {}, 3},
-        {"a detector the program has no trace for",
+        {"another detector, and no peak or quasi-peak trace: it is the main trace",
          head + "TRACE 1:\r\nDetector;RMS;\r\nValues;1;\r\n150;30;\r\nTRACE 2:\r\nDetector;AVERAGE;\r\n"
                 "Values;1;\r\n150;10;\r\n",
-         0, 1, 0.15f, 10.0f, kDetectorAverage, "dBµV/m", {"TRACE 1 RMS"}},
+         1, 1, 0.15f, 30.0f, kDetectorPeakAverage, "dBµV/m", {}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,9 +2,9 @@
 #include <cctype>
 #include <optional>
 
-#include "record/Trace.h"
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
+#include "record/Trace.h"
 
 namespace {
 
@@ -28,43 +28,90 @@ char DelimiterOf(std::string_view line) {
     return tab ? '\t' : semicolon ? ';' : comma ? ',' : 0;
 }
 
-// Every named field of the row is bracketed: "[MHz]  [dBµV]  [dBµV]".
+bool IsUnitWord(std::string_view s) {
+    return FrequencyUnitInMhz(s).has_value() || !LevelUnitName(s).empty();
+}
+
+// Every named field of the row is a unit, bracketed or not: "[MHz]  [dBµV]  [dBµV]",
+// "Hz;dBuV".
 bool IsUnitRow(const std::vector<std::string>& fields) {
     bool any = false;
     for (const std::string& f : fields) {
         if (f.empty())
             continue;
-        if (f.front() != '[' && f.front() != '(')
+        if (f.front() != '[' && f.front() != '(' && !IsUnitWord(f))
             return false;
         any = true;
     }
     return any;
 }
 
-// Lays the columns out from their names and units; false when the row names no
-// frequency and level columns.
+// The unit of frequency a preamble states: a line "x-Unit;kHz" (split by any delimiter
+// or a colon).
+std::optional<double> PreambleFrequencyUnit(std::string_view line, std::string* levelUnit) {
+    const std::size_t split = line.find_first_of(";,\t:");
+    if (split == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view key = TrimBlanks(line.substr(0, split));
+    std::string_view value = line.substr(split + 1);
+    value = TrimBlanks(value.substr(0, value.find_first_of(";,\t")));
+    if (!value.empty() && value.front() == '"')
+        value = TrimBlanks(value.substr(1, value.size() >= 2 ? value.size() - 2 : 0));
+    auto is = [&](std::string_view k) {
+        return key.size() == k.size() &&
+               std::equal(key.begin(), key.end(), k.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (is("x-Unit") || is("\"x-Unit\""))
+        return FrequencyUnitInMhz(value);
+    if (levelUnit && (is("y-Unit") || is("\"y-Unit\"")))
+        *levelUnit = LevelUnitName(value);
+    return std::nullopt;
+}
+
+// Lays the columns out from their names, their units and the first row under them;
+// false when the row names no frequency and level columns.
 bool LayOut(const std::vector<std::string>& names, const std::vector<std::string>& units,
-            TableLayout& t) {
+            const std::vector<std::string_view>& row, TableLayout& t) {
     const auto freq = std::find_if(names.begin(), names.end(),
                                    [](const std::string& n) { return IsFrequencyName(n); });
     if (freq == names.end())
         return false;
     t.freqColumn = static_cast<std::size_t>(freq - names.begin());
+    auto cellIsUnit = [&](std::size_t column) {
+        return column < row.size() && IsUnitWord(row[column]);
+    };
     auto unitOf = [&](std::size_t column) -> std::string_view {
         if (column < units.size() && !units[column].empty())
             return Bracketed(units[column]).value_or(units[column]);
-        return Bracketed(names[column]).value_or(std::string_view());
+        if (std::optional<std::string_view> b = Bracketed(names[column]))
+            return *b;
+        // A unit in a cell of its own beside the value: "2500000,Hz,-70.1,dBm".
+        if (cellIsUnit(column + 1))
+            return row[column + 1];
+        return {};
     };
-    t.freqUnitInMhz = FrequencyUnitInMhz(unitOf(t.freqColumn)).value_or(1.0);
+    if (const std::optional<double> u = FrequencyUnitInMhz(unitOf(t.freqColumn))) {
+        t.freqUnitInMhz = *u;
+        t.freqUnitAssumed = false;
+        if (!(t.freqColumn < units.size() && !units[t.freqColumn].empty()) &&
+            !Bracketed(names[t.freqColumn]) && cellIsUnit(t.freqColumn + 1)) {
+            t.freqUnitColumn = static_cast<long>(t.freqColumn + 1);
+            t.freqUnitText = std::string(row[t.freqColumn + 1]);
+        }
+    }
 
     // The level columns up to the next frequency column; the rest is not read.
     std::size_t end = t.freqColumn + 1;
     while (end < names.size() && !IsFrequencyName(names[end]))
         ++end;
-    long peak = -1, quasiPeak = -1, average = -1, plain = -1;
+    long peak = -1, quasiPeak = -1, average = -1, other = -1, plain = -1;
     std::vector<std::size_t> levelColumns;
     for (std::size_t c = t.freqColumn + 1; c < end; ++c) {
-        if (names[c].empty())
+        // Columns of units, limits or margins are no levels.
+        if (names[c].empty() || NamesNoLevel(names[c]) || cellIsUnit(c))
             continue;
         long* slot = nullptr;
         switch (DetectorOf(names[c])) {
@@ -77,6 +124,9 @@ bool LayOut(const std::vector<std::string>& names, const std::vector<std::string
         case DetectorWord::Average:
             slot = &average;
             break;
+        case DetectorWord::Other:
+            slot = &other;
+            break;
         case DetectorWord::None:
             slot = &plain;
             break;
@@ -85,15 +135,16 @@ bool LayOut(const std::vector<std::string>& names, const std::vector<std::string
             *slot = static_cast<long>(c);
         levelColumns.push_back(c);
     }
-    // A column without a detector word is the main trace only where none names one.
-    t.mainColumn = peak >= 0 ? peak : quasiPeak >= 0 ? quasiPeak : plain;
+    // A column of another detector, or without a detector word, is the main trace only
+    // where none names a main detector.
+    t.mainColumn = peak >= 0 ? peak : quasiPeak >= 0 ? quasiPeak : other >= 0 ? other : plain;
     t.mainIsQuasiPeak = peak < 0 && quasiPeak >= 0;
     t.averageColumn = average;
     if (t.mainColumn < 0 && t.averageColumn < 0)
         return false;
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool read = c == t.freqColumn || static_cast<long>(c) == t.mainColumn ||
-                          static_cast<long>(c) == t.averageColumn;
+                          static_cast<long>(c) == t.averageColumn || cellIsUnit(c);
         if (!read && !names[c].empty())
             t.unused.push_back(names[c]);
     }
@@ -104,11 +155,147 @@ bool LayOut(const std::vector<std::string>& names, const std::vector<std::string
 
 } // namespace
 
-bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout) {
-    if (!whole)
-        head = head.substr(0, head.rfind('\n') == std::string_view::npos ? 0 : head.rfind('\n'));
+namespace {
+
+// A row of a table without names: a frequency and a level, each perhaps with its unit in
+// the cell after it ("2500000,Hz,-70.1,dBm"). The shape is the columns the row has: 0 a
+// number, 'f' a frequency unit, 'l' a level unit.
+std::string PairShape(std::string_view line, char delimiter, bool decimalComma,
+                      std::vector<std::string_view>& fields) {
+    SplitFieldViews(line, delimiter, fields);
+    while (!fields.empty() && fields.back().empty())
+        fields.pop_back();
+    std::string shape;
+    for (std::string_view f : fields) {
+        if (ParseNumber(f, decimalComma))
+            shape += '0';
+        else if (FrequencyUnitInMhz(f))
+            shape += 'f';
+        else if (!LevelUnitName(f).empty())
+            shape += 'l';
+        else
+            return {};
+    }
+    for (const char* pair : {"00", "0f0", "0f0l", "00l"})
+        if (shape == pair)
+            return shape;
+    return {};
+}
+
+// Rows of frequency and level pairs without a row of names, after a preamble that names
+// no columns ("Trace Data", or nothing): several consistent rows before they are taken
+// for a table, none of them holding more numbers than a pair.
+bool RecognizePairs(const std::vector<std::string_view>& lines, TableLayout& layout) {
+    constexpr std::size_t kRows = 3;
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i + kRows <= lines.size(); ++i) {
+        const char delimiter = DelimiterOf(lines[i]);
+        if (delimiter == 0)
+            continue;
+        const bool comma = delimiter != ',';
+        const std::string shape = PairShape(lines[i], delimiter, comma, fields);
+        if (shape.empty())
+            continue;
+        const std::string first(fields.size() > 1 ? fields[1] : std::string_view());
+        std::size_t k = 1;
+        while (k < kRows && PairShape(lines[i + k], delimiter, comma, fields) == shape &&
+               DelimiterOf(lines[i + k]) == delimiter)
+            ++k;
+        if (k < kRows)
+            continue; // not rows of pairs
+        // The line before must not name the columns: a row of names that names no
+        // frequency is another kind of table.
+        if (i > 0) {
+            SplitFieldViews(lines[i - 1], delimiter, fields);
+            if (std::count_if(fields.begin(), fields.end(),
+                              [](std::string_view f) { return !f.empty(); }) >= 2)
+                return false;
+        }
+        TableLayout t;
+        t.headerLine = i;
+        t.namesRow = false;
+        t.delimiter = delimiter;
+        t.decimalComma = comma;
+        t.freqColumn = 0;
+        t.mainColumn = shape[1] == 'f' ? 2 : 1;
+        if (shape[1] == 'f') {
+            t.freqUnitColumn = 1;
+            t.freqUnitText = first;
+            t.freqUnitInMhz = *FrequencyUnitInMhz(first);
+            t.freqUnitAssumed = false;
+        }
+        if (shape.back() == 'l') {
+            SplitFieldViews(lines[i], delimiter, fields);
+            t.levelUnit = LevelUnitName(fields[shape.size() - 1]);
+        }
+        layout = std::move(t);
+        return true;
+    }
+    return false;
+}
+
+// A row of names of levels, none of them a frequency, over a row of numbers: a table
+// the program cannot place on a frequency axis.
+bool HasLevelsWithoutFrequency(const std::vector<std::string_view>& lines) {
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const char delimiter = DelimiterOf(lines[i]);
+        if (delimiter == 0)
+            continue;
+        const std::vector<std::string> names = SplitFields(lines[i], delimiter);
+        const bool levels = std::any_of(names.begin(), names.end(), [](const std::string& n) {
+            const DetectorWord w = DetectorOf(n);
+            return w != DetectorWord::None ||
+                   !LevelUnitName(Bracketed(n).value_or(std::string_view())).empty();
+        });
+        if (names.size() < 2 || !levels)
+            continue;
+        SplitFieldViews(lines[i + 1], delimiter, fields);
+        if (fields.size() >= 2 && ParseNumber(fields[0], delimiter != ',') &&
+            ParseNumber(fields[1], delimiter != ','))
+            return true;
+    }
+    return false;
+}
+
+// The unit of frequency where the columns state none: an "x-Unit" line before them, else
+// by the largest frequency of the rows at hand (the reading checks the rest).
+void PlaceUnits(const std::vector<std::string_view>& lines, TableLayout& t) {
+    std::string levelUnit;
+    std::optional<double> stated;
+    for (std::size_t i = 0; i < t.headerLine && i < lines.size(); ++i)
+        if (std::optional<double> u = PreambleFrequencyUnit(lines[i], &levelUnit))
+            stated = u;
+    if (t.levelUnit.empty())
+        t.levelUnit = levelUnit;
+    if (!t.freqUnitAssumed)
+        return;
+    if (stated) {
+        t.freqUnitInMhz = *stated;
+        t.freqUnitAssumed = false;
+        return;
+    }
+    double largest = 0;
+    std::vector<std::string_view> fields;
+    for (std::size_t i = DelimitedTableReader::HeaderLines(t); i < lines.size(); ++i) {
+        SplitFieldViews(lines[i], t.delimiter, fields);
+        if (t.freqColumn >= fields.size())
+            continue;
+        if (const std::optional<double> f = ParseNumber(fields[t.freqColumn], t.decimalComma))
+            if (*f <= 1e12)
+                largest = std::max(largest, *f);
+    }
+    t.freqUnitInMhz = largest > kLargestMhzValue ? 1e-6 : 1.0;
+}
+
+} // namespace
+
+bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout, std::string& refusal) {
     std::vector<std::string_view> lines;
-    ForEachImportLine(head, [&](std::string_view line) { lines.push_back(line); });
+    ForEachImportLine(WholeLines(head, whole),
+                      [&](std::string_view line) { lines.push_back(line); });
+    if (!lines.empty())
+        lines[0] = WithoutUtf8Bom(lines[0]);
     std::vector<std::string_view> fields;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const char delimiter = DelimiterOf(lines[i]);
@@ -122,6 +309,7 @@ bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout) {
         t.headerLine = i;
         t.delimiter = delimiter;
         t.decimalComma = delimiter != ',';
+        t.freqUnitAssumed = true;
         std::size_t next = i + 1;
         std::vector<std::string> units;
         if (next < lines.size()) {
@@ -132,21 +320,31 @@ bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout) {
                 ++next;
             }
         }
-        if (!LayOut(names, units, t))
-            continue;
         while (next < lines.size() && TrimBlanks(lines[next]).empty())
             ++next;
         if (next >= lines.size())
             continue;
-        // The first row under the names must be one of numbers.
         SplitFieldViews(lines[next], delimiter, fields);
+        if (!LayOut(names, units, fields, t))
+            continue;
+        // The first row under the names must be one of numbers.
         const long level = t.mainColumn >= 0 ? t.mainColumn : t.averageColumn;
         if (fields.size() > static_cast<std::size_t>(level) && fields.size() > t.freqColumn &&
             ParseNumber(fields[t.freqColumn], t.decimalComma) &&
             ParseLevel(fields[static_cast<std::size_t>(level)], t.decimalComma)) {
+            PlaceUnits(lines, t);
             layout = std::move(t);
             return true;
         }
+    }
+    if (HasLevelsWithoutFrequency(lines)) {
+        refusal = "no column of frequencies";
+        return true;
+    }
+    if (RecognizePairs(lines, layout)) {
+        layout.freqUnitAssumed = layout.freqUnitColumn < 0;
+        PlaceUnits(lines, layout);
+        return true;
     }
     return false;
 }
@@ -157,6 +355,8 @@ DelimitedTableReader::DelimitedTableReader(const TableLayout& layout, SpectrumTr
 
 void DelimitedTableReader::Line(std::string_view line) {
     const std::size_t at = line_++;
+    if (at == 0)
+        line = WithoutUtf8Bom(line);
     if (at < layout_.headerLine) {
         Preamble(line);
         return;
@@ -191,9 +391,21 @@ ImportLine DelimitedTableReader::Classify(const TableLayout& layout, std::string
     if (!f || !level(layout.mainColumn, out.hasMain, out.main) ||
         !level(layout.averageColumn, out.hasAverage, out.average))
         return out;
+    double unit = layout.freqUnitInMhz;
+    if (layout.freqUnitColumn >= 0) {
+        // Each row names its unit; almost always the first row's.
+        const std::size_t c = static_cast<std::size_t>(layout.freqUnitColumn);
+        const std::string_view cell = c < fields.size() ? fields[c] : std::string_view();
+        if (cell != layout.freqUnitText) {
+            const std::optional<double> u = FrequencyUnitInMhz(cell);
+            if (!u)
+                return out;
+            unit = *u;
+        }
+    }
     out.kind = ImportLine::Row;
-    // The table's unit is the same for every row: in MHz already.
-    out.freq = ToMhz(*f, layout.freqUnitInMhz);
+    // In MHz already.
+    out.freq = ToMhz(*f, unit);
     return out;
 }
 
@@ -208,10 +420,15 @@ void DelimitedTableReader::Take(const ImportLine& line) {
         return;
     }
     rowsBegun_ = true;
-    if (line.kind != ImportLine::Row) {
+    if (line.kind != ImportLine::Row || !PlausibleValue(line.freq) ||
+        (line.hasMain && !PlausibleValue(line.main)) ||
+        (line.hasAverage && !PlausibleValue(line.average))) {
         ++found_.skippedRows;
         return;
     }
+    if (layout_.freqUnitAssumed && line.freq > kLargestMhzValue && layout_.freqUnitInMhz == 1.0 &&
+        line.freq <= 1e12)
+        found_.assumedUnitContradicted = true;
     const float mhz = static_cast<float>(line.freq);
     if (line.hasMain)
         main_.Add(mhz, line.main);
@@ -300,6 +517,9 @@ void DelimitedTableReader::Finish() {
     found_.mainIsQuasiPeak = layout_.mainIsQuasiPeak;
     found_.average = layout_.averageColumn >= 0;
     found_.levelUnit = layout_.levelUnit;
+    found_.frequencyUnit = FrequencyUnitName(layout_.freqUnitInMhz);
+    if (layout_.freqUnitAssumed)
+        found_.frequencyUnit += " (assumed)";
     found_.unused = layout_.unused;
     if (linesAfter_ > 0)
         found_.unused.push_back(std::to_string(linesAfter_) + " lines after the table");

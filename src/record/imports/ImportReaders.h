@@ -54,32 +54,24 @@ private:
     std::size_t next_ = 4096; // the size of the next piece of room
 };
 
-// What a reader finds beside the points, which it puts straight into the traces.
-struct ImportFindings {
-    std::string testtime, eut, operatorName; // as the file writes them
-    std::string levelUnit;                   // its usual spelling, or empty
-    std::vector<std::array<double, 3>> ranges; // start, stop, step in MHz
-    bool main = false;          // the main trace was filled
-    bool mainIsQuasiPeak = false;
-    bool average = false;       // the average trace was filled
-    std::vector<std::string> unused;
-    std::size_t skippedRows = 0;
-};
-
-// The semicolon trace export, line by line.
+// The semicolon trace export, line by line. Where the file states no unit for the
+// values, they are in `assumedUnitInMhz`.
 class TraceExportReader final {
-public:
-    TraceExportReader(SpectrumTrace& main, SpectrumTrace& average, ImportFindings& found);
+  public:
+    TraceExportReader(SpectrumTrace& main, SpectrumTrace& average, ImportFindings& found,
+                      double assumedUnitInMhz = 1e-6);
     void Line(std::string_view line);
     // A line classified before: `text` is the line itself where it is Other.
     void Take(const ImportLine& line, std::string_view text);
     void Finish();
-    // A line as the reader sees it: blank, a row "freq;level;", or other text.
+    // A line as the reader sees it: blank, a row "freq;level;" (perhaps with a second
+    // level after it, as an auto peak detector gives), or other text.
     static ImportLine Classify(std::string_view line, std::vector<std::string_view>& fields);
 
 private:
     void Row(double freq, float level);
     void Other(std::string_view line);
+    void Key(std::string_view key, std::string_view value, std::string_view unit);
     void EndTrace();
     void StartValues(long count);
 
@@ -88,16 +80,32 @@ private:
     ImportFindings& found_;
     std::vector<std::string_view> fields_;
     std::optional<TraceAppender> target_; // where the values of the trace being read go
-    double xUnitInMhz_ = 1e-6;
     bool decimalComma_ = true;
     std::string date_, time_;
     bool inScan_ = false;
     std::array<double, 3> scan_{};
+    // The unit of x the file states for all traces, else the one assumed; a unit that
+    // is no frequency ("s" of a sweep in time) as the file writes it.
+    std::optional<double> fileUnit_;
+    std::string fileNoFrequency_;
+    double assumedUnit_;
+    std::string headerDetector_; // for the traces without a detector of their own
     // The trace being read.
     std::string traceName_, detector_;
-    long expected_ = 0; // value rows still to come
+    bool ownDetector_ = false;
+    std::optional<double> traceUnit_;
+    std::string traceNoFrequency_;
+    bool inFinal_ = false; // a list of final measurements, which is no trace
+    long expected_ = 0;    // value rows still to come
     bool inValues_ = false;
-    std::string mainName_; // the main trace's name, while it is a quasi-peak one
+    double valuesUnit_ = 1e-6;
+    bool valuesAssumed_ = false;
+    // The main trace: how well its detector suits (3 peak, 2 quasi-peak, 1 another or
+    // none named) and its name, for when a better one comes.
+    int mainRank_ = 0;
+    std::string mainName_;
+    std::vector<std::string> unitNames_; // of the traces read, each once
+    std::string noTrace_;                // why the first trace not read was not
 };
 
 // A delimited table, line by line, as RecognizeImport laid it out.
@@ -114,7 +122,7 @@ public:
                                std::vector<std::string_view>& fields);
     // The lines before the rows of numbers: the preamble, the names and the units.
     static std::size_t HeaderLines(const TableLayout& layout) {
-        return layout.headerLine + (layout.unitRow ? 2 : 1);
+        return layout.headerLine + (layout.namesRow ? 1 : 0) + (layout.unitRow ? 1 : 0);
     }
 
 private:
@@ -137,6 +145,11 @@ private:
 void ReadImportOnThreads(const ImportPlan& plan, std::string_view bytes, unsigned threads,
                          MeasurementParams& params, DataStore& store);
 
-// Finds the layout of a delimited table in the first bytes of a file.
-bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout);
-bool RecognizeTraceExport(std::string_view head, bool whole);
+// Finds the layout of a delimited table in the first bytes of a file; `refusal` says
+// why a table it takes holds nothing the program can show.
+bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout, std::string& refusal);
+// Tells a trace export by its first lines; `assumedUnitInMhz` is the unit of its values
+// where it states none, by the largest value in `head`.
+bool RecognizeTraceExport(std::string_view head, bool whole, double& assumedUnitInMhz);
+// Without its last line, which may be cut, unless it is the whole file.
+std::string_view WholeLines(std::string_view head, bool whole);

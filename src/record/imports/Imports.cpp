@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "record/DataStore.h"
+#include "record/imports/ImportReaders.h"
+#include "record/imports/ImportText.h"
 #include "record/MeasurementParams.h"
 #include "record/Parallel.h"
 #include "record/TextField.h"
-#include "record/imports/ImportReaders.h"
-#include "record/imports/ImportText.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int DetectorCode(const ImportFindings& found) {
 
 void Fill(const ImportFindings& found, std::string format, MeasurementParams& params,
           DataStore& store) {
+    // The ranges and the detector follow from the traces, which are in the store now.
     std::vector<std::array<double, 3>> ranges = found.ranges;
     if (ranges.size() > 5) {
         // The record holds five; the others are named, not dropped without a word.
@@ -72,6 +74,7 @@ void Fill(const ImportFindings& found, std::string format, MeasurementParams& pa
     store.textHeaderLoaded = true;
     store.import.format = std::move(format);
     store.import.levelUnit = found.levelUnit;
+    store.import.frequencyUnit = found.frequencyUnit;
     for (const std::string& name : found.unused)
         store.import.unused.push_back(TextToUtf8(name));
     store.import.skippedRows = found.skippedRows;
@@ -149,14 +152,28 @@ std::string HeadOf(const InputFile& file) {
     head.resize(file.ReadAt(0, head.data(), head.size()));
     return head;
 }
-std::string HeadOf(std::string_view bytes) { return std::string(bytes.substr(0, 64 * 1024)); }
+std::string HeadOf(std::string_view bytes) {
+    return std::string(bytes.substr(0, 64 * 1024));
+}
+
+// The lines of a source as the plan reads them: the fast walk of lines ending in LF (or
+// CR LF), or the walk of any line ends and of UTF-16.
+template <typename Source, typename OnLine>
+void ForEachLineOf(const ImportPlan& plan, Source& source, OnLine&& onLine) {
+    if (plan.encoding != TextEncoding::Bytes || plan.crLines)
+        ForEachTextLine(source, plan.encoding, onLine);
+    else
+        ForEachImportLine(source, onLine);
+}
 
 template <typename Source>
-void Read(const ImportPlan& plan, Source& source, MeasurementParams& params, DataStore& store,
-          unsigned threads) {
-    ImportFindings found;
+void ReadOnce(const ImportPlan& plan, Source& source, unsigned threads, ImportedMeasurement& m) {
+    ImportFindings& found = m.found;
+    // Only bytes with LF line ends are split into blocks at their LFs for the threads.
+    if (plan.encoding != TextEncoding::Bytes || plan.crLines)
+        threads = 1;
     if (plan.format == ImportFormat::TraceExport) {
-        TraceExportReader reader(store.scanTrace, store.avTrace, found);
+        TraceExportReader reader(m.main, m.average, found, plan.assumedUnitInMhz);
         if (threads > 1) {
             TakeInParallel(
                 source, 0, threads,
@@ -165,15 +182,15 @@ void Read(const ImportPlan& plan, Source& source, MeasurementParams& params, Dat
                 },
                 [&](const ImportLine& line, std::string_view text) { reader.Take(line, text); });
         } else {
-            ForEachImportLine(source, [&](std::string_view line) { reader.Line(line); });
+            ForEachLineOf(plan, source, [&](std::string_view line) { reader.Line(line); });
         }
         reader.Finish();
-        Fill(found, "semicolon trace export", params, store);
+        m.format = "semicolon trace export";
     } else if (plan.format == ImportFormat::DelimitedTable) {
-        DelimitedTableReader reader(plan.table, store.scanTrace, store.avTrace, found);
+        DelimitedTableReader reader(plan.table, m.main, m.average, found);
         // The rows begin after the header rows; on several threads where they begin
         // after an LF, as the blocks of a walk do.
-        const std::string head = HeadOf(source);
+        const std::string head = threads > 1 ? HeadOf(source) : std::string();
         const std::optional<std::size_t> rows =
             threads > 1 ? LineOffset(head, DelimitedTableReader::HeaderLines(plan.table))
                         : std::nullopt;
@@ -188,36 +205,103 @@ void Read(const ImportPlan& plan, Source& source, MeasurementParams& params, Dat
                 },
                 [&](const ImportLine& line, std::string_view) { reader.Take(line); });
         } else {
-            ForEachImportLine(source, [&](std::string_view line) { reader.Line(line); });
+            ForEachLineOf(plan, source, [&](std::string_view line) { reader.Line(line); });
         }
         reader.Finish();
-        Fill(found, "delimited table", params, store);
+        m.format = "delimited table";
     }
+}
+
+template <typename Source>
+ImportedMeasurement Read(const ImportPlan& plan, Source& source, unsigned threads) {
+    ImportedMeasurement m;
+    if (!plan.refusal.empty()) {
+        m.refusal = plan.refusal;
+        return m;
+    }
+    ReadOnce(plan, source, threads, m);
+    if (m.found.assumedUnitContradicted) {
+        // Taken for MHz from the first rows, but a later frequency is one only in Hz:
+        // the whole file is in Hz.
+        ImportPlan inHz = plan;
+        inHz.table.freqUnitInMhz = 1e-6;
+        inHz.assumedUnitInMhz = 1e-6;
+        m = ImportedMeasurement{};
+        if constexpr (std::is_same_v<Source, InputFile>)
+            source.Rewind();
+        ReadOnce(inHz, source, threads, m);
+    }
+    if (m.main.Empty() && m.average.Empty()) {
+        const ImportFindings& f = m.found;
+        if (!f.main && !f.average && !f.noTrace.empty())
+            m.refusal = f.noTrace;
+        else if (!f.main && !f.average)
+            m.refusal = "no trace of a detector the program shows";
+        else if (f.skippedRows > 0)
+            m.refusal = "none of its " + std::to_string(f.skippedRows) + " rows could be read";
+        else
+            m.refusal = "its traces hold no values";
+    }
+    return m;
 }
 
 } // namespace
 
 ImportPlan RecognizeImport(std::string_view head, bool whole) {
     ImportPlan plan;
-    if (RecognizeTraceExport(head, whole))
+    plan.encoding = EncodingOf(head);
+    std::string decoded;
+    if (plan.encoding != TextEncoding::Bytes) {
+        AppendUtf16AsUtf8(head.substr(2), plan.encoding == TextEncoding::Utf16BE, decoded);
+        head = decoded;
+    }
+    // A text table holds no NUL: bytes that do are records or something else.
+    if (head.find('\0') != std::string_view::npos)
+        return plan;
+    const std::string_view text = WithoutUtf8Bom(head);
+    plan.crLines =
+        text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+    if (RecognizeTraceExport(text, whole, plan.assumedUnitInMhz))
         plan.format = ImportFormat::TraceExport;
-    else if (RecognizeTable(head, whole, plan.table))
+    else if (RecognizeTable(text, whole, plan.table, plan.refusal))
         plan.format = ImportFormat::DelimitedTable;
     return plan;
 }
 
-void ReadImport(const ImportPlan& plan, InputFile& file, MeasurementParams& params,
-                DataStore& store) {
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, InputFile& file) {
     file.Rewind();
-    Read(plan, file, params, store, ThreadsFor(file.Length()));
+    return Read(plan, file, ThreadsFor(file.Length()));
 }
 
-void ReadImport(const ImportPlan& plan, std::string_view bytes, MeasurementParams& params,
-                DataStore& store) {
-    Read(plan, bytes, params, store, ThreadsFor(bytes.size()));
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, std::string_view bytes) {
+    return Read(plan, bytes, ThreadsFor(bytes.size()));
+}
+
+void FillImport(ImportedMeasurement&& read, MeasurementParams& params, DataStore& store) {
+    if (!read.refusal.empty())
+        return;
+    store.scanTrace = std::move(read.main);
+    store.avTrace = std::move(read.average);
+    Fill(read.found, std::move(read.format), params, store);
+}
+
+std::string ReadImport(const ImportPlan& plan, InputFile& file, MeasurementParams& params,
+                       DataStore& store) {
+    ImportedMeasurement m = ReadImportedMeasurement(plan, file);
+    std::string refusal = m.refusal;
+    FillImport(std::move(m), params, store);
+    return refusal;
+}
+
+std::string ReadImport(const ImportPlan& plan, std::string_view bytes, MeasurementParams& params,
+                       DataStore& store) {
+    ImportedMeasurement m = ReadImportedMeasurement(plan, bytes);
+    std::string refusal = m.refusal;
+    FillImport(std::move(m), params, store);
+    return refusal;
 }
 
 void ReadImportOnThreads(const ImportPlan& plan, std::string_view bytes, unsigned threads,
                          MeasurementParams& params, DataStore& store) {
-    Read(plan, bytes, params, store, std::max(threads, 1u));
+    FillImport(Read(plan, bytes, std::max(threads, 1u)), params, store);
 }

@@ -5,9 +5,9 @@
 
 #include <fast_float/fast_float.h>
 
-#include "record/Trace.h"
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
+#include "record/Trace.h"
 
 namespace {
 
@@ -19,16 +19,34 @@ bool Is(std::string_view field, std::string_view key) {
            });
 }
 
-// "TRACE 4:" or "Scan 2:": the word, a number, a colon.
-bool IsBlockHeading(std::string_view line, std::string_view word) {
+// A block's heading: "TRACE 4:", "Trace 1:;;", "Trace 1;;", "Scan 2:", "TRACE 1 FINAL:":
+// the word in any case, a number, perhaps "FINAL", perhaps a colon, nothing after but
+// semicolons. The heading's name ("TRACE 4") where it is one, else empty.
+struct Heading {
+    std::string_view name;
+    bool final = false;
+};
+std::optional<Heading> BlockHeading(std::string_view line, std::string_view word) {
     line = TrimBlanks(line);
-    if (line.size() < word.size() + 3 || !Is(line.substr(0, word.size()), word) ||
-        line[word.size()] != ' ' || line.back() != ':')
-        return false;
-    const std::string_view number = line.substr(word.size() + 1, line.size() - word.size() - 2);
-    return !number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
+    while (!line.empty() && (line.back() == ';' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == ':')
+        line.remove_suffix(1);
+    if (line.size() < word.size() + 2 || !Is(line.substr(0, word.size()), word) ||
+        line[word.size()] != ' ')
+        return std::nullopt;
+    Heading h;
+    std::string_view rest = line.substr(word.size() + 1);
+    if (rest.size() > 6 && Is(rest.substr(rest.size() - 6), " FINAL")) {
+        rest.remove_suffix(6);
+        h.final = true;
+    }
+    if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+        return std::nullopt;
+    h.name = line.substr(0, word.size() + 1 + rest.size());
+    return h;
 }
 
 // A frequency of the scan settings in MHz, in double precision as the settings keep it.
@@ -36,22 +54,22 @@ double InMhz(double value, double unitInMhz) {
     return unitInMhz < 1.0 ? value / std::round(1.0 / unitInMhz) : value * unitInMhz;
 }
 
-// The detector a trace of the export is for; a minimum peak is none of the program's.
-DetectorWord TraceDetector(std::string_view name) {
-    if (HasWordStarting(name, "min"))
-        return DetectorWord::None;
-    return DetectorOf(name);
-}
-
 } // namespace
 
-bool RecognizeTraceExport(std::string_view head, bool whole) {
-    // A "key;value" line first, then a trace with at least one row of values.
-    bool first = true, keyed = false, inTrace = false, inValues = false, found = false;
-    if (!whole)
-        head = head.substr(0, head.rfind('\n') == std::string_view::npos ? 0 : head.rfind('\n'));
+std::string_view WholeLines(std::string_view head, bool whole) {
+    if (whole)
+        return head;
+    const std::size_t end = head.find_last_of("\r\n");
+    return head.substr(0, end == std::string_view::npos ? 0 : end);
+}
+
+bool RecognizeTraceExport(std::string_view head, bool whole, double& assumedUnitInMhz) {
+    // A "key;value" line first, then a "Values;N;" line, in a trace's block or in the
+    // header of a file of one trace.
+    bool first = true, keyed = false, inFinal = false, inValues = false, found = false;
+    double largest = 0;
     std::vector<std::string_view> fields;
-    ForEachImportLine(head, [&](std::string_view line) {
+    ForEachImportLine(WholeLines(head, whole), [&](std::string_view line) {
         if (TrimBlanks(line).empty())
             return true;
         if (first) {
@@ -59,36 +77,43 @@ bool RecognizeTraceExport(std::string_view head, bool whole) {
             keyed = line.find(';') != std::string_view::npos;
             return keyed;
         }
-        if (IsBlockHeading(line, "TRACE")) {
-            inTrace = true;
+        if (std::optional<Heading> h = BlockHeading(line, "TRACE")) {
+            inFinal = h->final;
             inValues = false;
             return true;
         }
-        SplitFieldViews(line, ';', fields);
-        if (inTrace && Is(fields[0], "Values")) {
-            inValues = true;
+        if (BlockHeading(line, "Scan")) {
+            inValues = false;
             return true;
         }
-        if (inValues && fields.size() >= 2 && ParseNumber(fields[0], true) &&
-            ParseLevel(fields[1], true)) {
+        const ImportLine row = TraceExportReader::Classify(line, fields);
+        if (row.kind == ImportLine::Row) {
+            if (inValues && std::isfinite(row.freq) && row.freq <= 1e12)
+                largest = std::max(largest, row.freq);
+            return true;
+        }
+        SplitFieldViews(line, ';', fields);
+        if (!inFinal && Is(fields[0], "Values")) {
+            inValues = true;
             found = true;
-            return false;
         }
         return true;
     });
+    assumedUnitInMhz = largest > kLargestMhzValue ? 1e-6 : 1.0;
     return keyed && found;
 }
 
 TraceExportReader::TraceExportReader(SpectrumTrace& main, SpectrumTrace& average,
-                                     ImportFindings& found)
-    : main_(main), average_(average), found_(found) {}
+                                     ImportFindings& found, double assumedUnitInMhz)
+    : main_(main), average_(average), found_(found), assumedUnit_(assumedUnitInMhz) {}
 
 namespace {
 
-// The common row exactly as receivers write it, "150000.000000;8.359756;": two numbers,
-// each with its semicolon (the last one may be missing), nothing else. Whatever else a
-// row holds (blanks, quotes, a sign, a decimal comma) is for the general reading, which
-// gives the same numbers for the rows read here.
+// The common row exactly as receivers write it, "150000.000000;8.359756;": two numbers
+// (or three, the last of them a second level), each with its semicolon (the last one may
+// be missing), nothing else. Whatever else a row holds (blanks, quotes, a sign, a
+// decimal comma) is for the general reading, which gives the same numbers for the rows
+// read here.
 bool PlainRow(std::string_view line, double& freq, float& level) {
     const char* end = line.data() + line.size();
     const auto f = fast_float::from_chars(line.data(), end, freq);
@@ -100,6 +125,15 @@ bool PlainRow(std::string_view line, double& freq, float& level) {
     const char* p = l.ptr;
     if (p != end && *p == ';')
         ++p;
+    if (p != end) {
+        float second = 0;
+        const auto s = fast_float::from_chars(p, end, second);
+        if (s.ec != std::errc())
+            return false;
+        p = s.ptr;
+        if (p != end && *p == ';')
+            ++p;
+    }
     return p == end;
 }
 
@@ -118,7 +152,12 @@ ImportLine TraceExportReader::Classify(std::string_view line,
     SplitFieldViews(line, ';', fields);
     const auto f = fields.size() >= 2 ? ParseNumber(fields[0], true) : std::nullopt;
     const auto level = fields.size() >= 2 ? ParseLevel(fields[1], true) : std::nullopt;
-    if (f && level && (fields.size() == 2 || TrimBlanks(fields[2]).empty())) {
+    // A third field may hold the second level of an auto peak detector; a fourth one
+    // makes a row of some other list.
+    const bool rest = fields.size() == 2 || (fields.size() == 3 && TrimBlanks(fields[2]).empty()) ||
+                      (fields.size() >= 3 && fields.size() <= 4 && ParseLevel(fields[2], true) &&
+                       (fields.size() == 3 || TrimBlanks(fields[3]).empty()));
+    if (f && level && rest) {
         out.kind = ImportLine::Row;
         out.freq = *f;
         out.main = *level;
@@ -140,9 +179,16 @@ void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
 
 void TraceExportReader::Row(double freq, float level) {
     if (inValues_ && expected_ > 0) {
-        if (target_)
-            target_->Add(ToMhz(freq, xUnitInMhz_), level);
         --expected_;
+        if (!target_)
+            return;
+        if (valuesAssumed_ && valuesUnit_ == 1.0 && freq > kLargestMhzValue && freq <= 1e12)
+            found_.assumedUnitContradicted = true;
+        const float mhz = ToMhz(freq, valuesUnit_);
+        if (PlausibleValue(mhz) && PlausibleValue(level))
+            target_->Add(mhz, level);
+        else
+            ++found_.skippedRows;
     } else if (inValues_) {
         // Rows of numbers beyond the count given.
         ++found_.skippedRows;
@@ -151,60 +197,70 @@ void TraceExportReader::Row(double freq, float level) {
 }
 
 void TraceExportReader::Other(std::string_view line) {
-    if (inValues_ && expected_ > 0 && !IsBlockHeading(line, "TRACE") &&
-        !IsBlockHeading(line, "Scan")) {
+    const std::optional<Heading> trace = BlockHeading(line, "TRACE");
+    const bool scan = !trace && BlockHeading(line, "Scan");
+    if (inValues_ && expected_ > 0 && !trace && !scan) {
         // A value row that cannot be read.
         ++found_.skippedRows;
         --expected_;
         return;
     }
-    if (IsBlockHeading(line, "TRACE")) {
+    if (trace || scan) {
         EndTrace();
         if (inScan_)
             found_.ranges.push_back(scan_);
-        inScan_ = false;
-        traceName_ = std::string(TrimBlanks(line));
-        traceName_.pop_back(); // the colon
-        return;
-    }
-    if (IsBlockHeading(line, "Scan")) {
-        EndTrace();
-        if (inScan_)
-            found_.ranges.push_back(scan_);
-        inScan_ = true;
+        inScan_ = scan;
         scan_ = {};
+        if (trace) {
+            inFinal_ = trace->final;
+            traceName_ = std::string(trace->name);
+            if (inFinal_)
+                found_.unused.push_back(traceName_ + " FINAL");
+        }
         return;
     }
+    if (inFinal_)
+        return; // a list of final measurements, not read
     SplitFieldViews(line, ';', fields_);
-    const std::string_view key = fields_[0];
-    const std::string_view value = fields_.size() > 1 ? fields_[1] : std::string_view();
-    const std::string_view unit = fields_.size() > 2 ? fields_[2] : std::string_view();
     if (inValues_) {
         // Lines after the values that belong to no block.
         ++found_.skippedRows;
         return;
     }
-    if (!traceName_.empty()) {
-        if (Is(key, "Detector"))
-            detector_ = std::string(value);
-        else if (Is(key, "Values"))
-            StartValues(static_cast<long>(std::clamp(ParseNumber(value, false).value_or(0), 0.0, 1e15)));
-        return;
-    }
-    if (inScan_) {
-        const auto v = ParseNumber(value, decimalComma_);
-        const double inMhz = FrequencyUnitInMhz(unit).value_or(xUnitInMhz_);
-        const int slot = Is(key, "Start") ? 0 : Is(key, "Stop") ? 1 : Is(key, "Step") ? 2 : -1;
-        if (v && slot >= 0)
-            scan_[static_cast<std::size_t>(slot)] = InMhz(*v, inMhz);
-        return;
-    }
+    Key(fields_[0], fields_.size() > 1 ? fields_[1] : std::string_view(),
+        fields_.size() > 2 ? fields_[2] : std::string_view());
+}
+
+void TraceExportReader::Key(std::string_view key, std::string_view value, std::string_view unit) {
+    const bool inTrace = !traceName_.empty();
     if (Is(key, "x-Unit")) {
-        xUnitInMhz_ = FrequencyUnitInMhz(value).value_or(xUnitInMhz_);
+        const std::optional<double> u = FrequencyUnitInMhz(value);
+        (inTrace ? traceUnit_ : fileUnit_) = u;
+        (inTrace ? traceNoFrequency_ : fileNoFrequency_) = u ? std::string() : std::string(value);
     } else if (Is(key, "y-Unit")) {
         found_.levelUnit = LevelUnitName(value);
         if (found_.levelUnit.empty())
             found_.levelUnit = TextToUtf8(value);
+    } else if (Is(key, "Detector")) {
+        if (inTrace) {
+            detector_ = std::string(value);
+            ownDetector_ = true;
+        } else {
+            headerDetector_ = std::string(value);
+        }
+    } else if (Is(key, "Values")) {
+        if (!inTrace)
+            traceName_ = "TRACE"; // the one trace of a file without blocks
+        StartValues(
+            static_cast<long>(std::clamp(ParseNumber(value, false).value_or(0), 0.0, 1e15)));
+    } else if (inTrace) {
+        // Nothing else of a trace's block is read.
+    } else if (inScan_) {
+        const auto v = ParseNumber(value, decimalComma_);
+        const double inMhz = FrequencyUnitInMhz(unit).value_or(fileUnit_.value_or(assumedUnit_));
+        const int slot = Is(key, "Start") ? 0 : Is(key, "Stop") ? 1 : Is(key, "Step") ? 2 : -1;
+        if (v && slot >= 0)
+            scan_[static_cast<std::size_t>(slot)] = InMhz(*v, inMhz);
     } else if (Is(key, "Date")) {
         date_ = std::string(value);
     } else if (Is(key, "Time")) {
@@ -220,43 +276,54 @@ void TraceExportReader::Other(std::string_view line) {
 void TraceExportReader::StartValues(long count) {
     inValues_ = true;
     expected_ = count;
-    const std::string label = detector_.empty() ? traceName_ : traceName_ + " " + detector_;
+    const std::string& detector = ownDetector_ ? detector_ : headerDetector_;
+    const std::string label = detector.empty() ? traceName_ : traceName_ + " " + detector;
+    const std::string& noFrequency = traceUnit_                   ? traceNoFrequency_
+                                     : !traceNoFrequency_.empty() ? traceNoFrequency_
+                                                                  : fileNoFrequency_;
+    valuesAssumed_ = !traceUnit_ && !fileUnit_;
+    valuesUnit_ = traceUnit_ ? *traceUnit_ : fileUnit_ ? *fileUnit_ : assumedUnit_;
+
     SpectrumTrace* target = nullptr;
-    switch (TraceDetector(detector_)) {
-    case DetectorWord::Peak:
-        if (!found_.main || found_.mainIsQuasiPeak) {
-            // A peak trace is the main one even where a quasi-peak one came first.
-            if (found_.main) {
+    const DetectorWord word = DetectorOf(detector);
+    if (!noFrequency.empty() && !traceUnit_) {
+        // Values over time or anything else that is no frequency: no spectrum.
+        if (noTrace_.empty() && count > 0)
+            noTrace_ = label + ": x values in \"" + TextToUtf8(noFrequency) + "\", not a frequency";
+    } else if (word == DetectorWord::Average) {
+        if (!found_.average) {
+            target = &average_;
+            found_.average = true;
+        }
+    } else if (word == DetectorWord::None && !detector.empty()) {
+        if (noTrace_.empty() && count > 0)
+            noTrace_ = label + ": detector \"" + TextToUtf8(detector) + "\" unknown";
+    } else {
+        // The main trace: a peak trace before a quasi-peak one, either before a trace of
+        // another detector or of none named; the first of equals.
+        const int rank = word == DetectorWord::Peak ? 3 : word == DetectorWord::QuasiPeak ? 2 : 1;
+        if (rank > mainRank_) {
+            if (mainRank_ > 0) {
                 main_.Clear();
                 found_.unused.push_back(mainName_);
             }
             target = &main_;
             found_.main = true;
-            found_.mainIsQuasiPeak = false;
-        }
-        break;
-    case DetectorWord::QuasiPeak:
-        if (!found_.main) {
-            target = &main_;
-            found_.main = true;
-            found_.mainIsQuasiPeak = true;
+            found_.mainIsQuasiPeak = rank == 2;
+            mainRank_ = rank;
             mainName_ = label;
         }
-        break;
-    case DetectorWord::Average:
-        if (!found_.average) {
-            target = &average_;
-            found_.average = true;
-        }
-        break;
-    case DetectorWord::None:
-        break;
     }
     if (!target && count > 0)
         found_.unused.push_back(label);
     if (target) {
         target_.emplace(*target);
         target_->Expect(static_cast<std::size_t>(count));
+        std::string unitName = FrequencyUnitName(valuesUnit_);
+        if (valuesAssumed_)
+            unitName += " (assumed)";
+        if (std::find(unitNames_.begin(), unitNames_.end(), unitName) == unitNames_.end())
+            unitNames_.push_back(std::move(unitName));
     }
 }
 
@@ -268,6 +335,10 @@ void TraceExportReader::EndTrace() {
     target_.reset(); // its points become part of the trace
     traceName_.clear();
     detector_.clear();
+    ownDetector_ = false;
+    traceUnit_.reset();
+    traceNoFrequency_.clear();
+    inFinal_ = false;
 }
 
 void TraceExportReader::Finish() {
@@ -275,4 +346,7 @@ void TraceExportReader::Finish() {
     if (inScan_)
         found_.ranges.push_back(scan_);
     found_.testtime = std::string(TrimBlanks(date_ + " " + time_));
+    for (const std::string& name : unitNames_)
+        found_.frequencyUnit += (found_.frequencyUnit.empty() ? "" : ", ") + name;
+    found_.noTrace = noTrace_;
 }
