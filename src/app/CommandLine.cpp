@@ -147,7 +147,9 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
         Line(out, "import", import.format);
         if (!import.frequencyUnit.empty())
             Line(out, "frequency unit", import.frequencyUnit);
-        if (!import.levelUnit.empty())
+        if (import.levelUnit == "dBm")
+            Line(out, "level unit", "dBm, shown in dBµV (+107 dB)");
+        else if (!import.levelUnit.empty())
             Line(out, "level unit", import.levelUnit);
         for (const std::string& name : import.unused)
             Line(out, "unused", name);

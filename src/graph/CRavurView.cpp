@@ -139,7 +139,7 @@ void CRavurView::OnEditCopy() {
 }
 
 void CRavurView::DrawGraph(Dc& dc) {
-    DrawUnitLabel(dc, gParams.levelUnit, clientRect);
+    DrawUnitLabel(dc, LevelUnitText(gParams, gStore), clientRect);
     DrawPlotFrame(GetPlotView(), dc, 0, plotRect);
     if (markerOn == 1 && !gStore.scanTrace.Empty()) {
         MarkerPosition scan{scanMarkerFreq, scanMarkerLevel}, av{avMarkerFreq, avMarkerLevel};

@@ -6,6 +6,7 @@
 
 #include "graph/LimitLines.h"
 #include "graph/Traces.h"
+#include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
 
@@ -146,11 +147,19 @@ const char* LevelUnitText(int levelUnit) {
     }
 }
 
-void DrawUnitLabel(Dc& dc, int levelUnit, const Rect& clientRect) {
+std::string LevelUnitText(const MeasurementParams& params, const DataStore& store) {
+    return store.levelUnit.empty() ? std::string(LevelUnitText(params.levelUnit)) : store.levelUnit;
+}
+
+void DrawUnitLabel(Dc& dc, std::string_view unit, const Rect& clientRect) {
     const int cw = clientRect.Width();
     const int ch = clientRect.Height();
     dc.SetTextColor(Rgb(255, 0, 0));
-    dc.TextOut(2 * cw / 100, 3 * ch / 100 + 2, LevelUnitText(levelUnit));
+    dc.TextOut(2 * cw / 100, 3 * ch / 100 + 2, unit);
+}
+
+void DrawUnitLabel(Dc& dc, int levelUnit, const Rect& clientRect) {
+    DrawUnitLabel(dc, std::string_view(LevelUnitText(levelUnit)), clientRect);
 }
 
 void DrawFrameBorder(Dc& dc, const Rect& rect, double f0, double f1) {

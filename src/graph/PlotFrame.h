@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "graph/GraphView.h"
 #include "platform/Dc.h"
 #include "platform/Geometry.h"
@@ -15,9 +18,13 @@ void DrawFrameBorder(Dc& dc, const Rect& rect, double f0, double f1);
 
 // The level unit above the plot of the screen graph, placed by the client size.
 void DrawUnitLabel(Dc& dc, int levelUnit, const Rect& clientRect);
+void DrawUnitLabel(Dc& dc, std::string_view unit, const Rect& clientRect);
 
 // The text of a level unit code; empty for an unknown code.
 const char* LevelUnitText(int levelUnit);
+// The unit of the levels shown: the one the measurement's file states, else the
+// settings'.
+std::string LevelUnitText(const MeasurementParams& params, const DataStore& store);
 
 inline constexpr Color kFrameColor = Rgb(1, 1, 1);
 inline constexpr Color kPaperGridColor = Rgb(128, 128, 128);

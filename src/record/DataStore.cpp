@@ -31,6 +31,7 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;
     store.import = ImportInfo{};
+    store.levelUnit.clear();
     store.scanTrace.Clear();
     store.avTrace.Clear();
 }

@@ -94,6 +94,10 @@ struct DataStore {
     TableNames namesInForce{};
     ChosenTables chosen;
     ImportInfo import;
+    // The unit the measurement's levels are in where its file states one, as the graph
+    // and the report write it ("dBuV/m"); empty where the file states none, and the
+    // settings' unit applies.
+    std::string levelUnit;
 };
 
 // Empties the first seven texts of a test header: everything but ttime and remark.

@@ -402,6 +402,13 @@ void SpectrumTrace::Clear() {
     appendFrom_ = 0;
 }
 
+void SpectrumTrace::AddToLevels(float offset) {
+    Normalize();
+    for (std::size_t i = 0; i < sorted_; ++i)
+        points_[i].level += offset;
+    Changed();
+}
+
 std::size_t SpectrumTrace::CapacityBytes() const {
     return points_.capacity() * sizeof(Point);
 }

@@ -59,6 +59,8 @@ class SpectrumTrace final {
     std::span<const Point> Points() const;
 
     void Clear();
+    // Adds `offset` to every level (a change of unit).
+    void AddToLevels(float offset);
     // Bytes held for the points, for memory accounting.
     std::size_t CapacityBytes() const;
 

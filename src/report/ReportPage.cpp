@@ -346,7 +346,7 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     // Scan ranges; everything below moves with their number.
     Separator(dc, separatorPen, 180);
     SectionLabel(dc, sectionFont, bodyFont, 174, "freq, step");
-    const std::string unit = LevelUnitText(p.levelUnit);
+    const std::string unit = LevelUnitText(p, store);
     DrawScanRanges(dc, p);
     const int d = ScanRangeShift(p);
 

@@ -382,6 +382,13 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
     return out.str();
 }
 
+TEST(InfoCommand, SaysThatLevelsInDbmAreShownInDbuv) {
+    TempDir dir;
+    WriteFileBytes(dir.File("p.csv"), "Frequency [MHz],Peak [dBm]\n1,-60\n2,-61\n");
+    const std::string info = Info(dir.File("p.csv"));
+    EXPECT_TRUE(Has(info, "level unit: dBm, shown in dBµV (+107 dB)\n")) << info;
+}
+
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     const std::string info = Info(FixturePath("realdata/test_2.DAT"));
     EXPECT_TRUE(Has(info,

@@ -53,22 +53,23 @@ TEST(ImportForms, TheFrequencyUnitWhereverTheFileStatesIt) {
         const char* what;
         std::string file;
         float f;     // a frequency of the file in MHz
-        float level; // its main level
+        float level; // its main level as shown (dBm in dBµV, 107 dB more)
         const char* unit;
         const char* levelUnit;
         std::size_t skipped = 0;
     } cases[] = {
         {"a unit cell in the rows", ReadFileBytes(FixturePath("imports/analyser-trace.csv")), 2.5f,
-         -70.1f, "Hz", "dBm"},
+         -70.1f + 107.0f, "Hz", "dBm"},
         {"a row of units without brackets", "Frequency;Peak\nkHz;dBuV\n150;40\n200;41\n", 0.2f,
          41.0f, "kHz", "dBµV"},
         {"x-Unit in the preamble of a table",
-         "x-Unit,kHz\ny-Unit,dBm\nFrequency,Peak\n150,40\n200,41\n", 0.15f, 40.0f, "kHz", "dBm"},
+         "x-Unit,kHz\ny-Unit,dBm\nFrequency,Peak\n150,40\n200,41\n", 0.15f, 147.0f, "kHz",
+         "dBm"},
         {"x-Unit and y-Unit in the trace's block",
          kTraceHead +
              "TRACE 1:\r\nDetector;MAX PEAK;\r\nx-Unit;kHz;\r\ny-Unit;dBm;\r\nValues;2;\r\n"
              "150;30;\r\n200;31;\r\n",
-         0.15f, 30.0f, "kHz", "dBm"},
+         0.15f, 137.0f, "kHz", "dBm"},
         {"the trace's own x-Unit before the file's",
          kTraceHead +
              "x-Unit;Hz;\r\nTRACE 1:\r\nDetector;PK;\r\nx-Unit;GHz;\r\nValues;1;\r\n1.5;30;\r\n",
@@ -200,6 +201,30 @@ TEST(ImportForms, ADetectorInTheHeaderAndHeadingsInAnyCase) {
     EXPECT_EQ(o.store.import.skippedRows, 0u);
 }
 
+// A level unit the file states is kept, and shown; power in dBm is shown, judged and
+// saved in dBµV, 107 dB more in a 50 ohm system.
+TEST(ImportForms, LevelsInTheFilesUnit) {
+    const struct Case {
+        const char* unit;
+        float level;       // the main level at 1 MHz as shown
+        const char* shown; // the unit the graph and the report write
+    } cases[] = {
+        {"dBm", -60.0f + 107.0f, "dBuV"}, {"dBµV/m", -60.0f, "dBuV/m"},
+        {"dBuA", -60.0f, "dBuA"},         {"dBµV", -60.0f, "dBuV"},
+        {"", -60.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string unit = *c.unit ? std::string(" [") + c.unit + "]" : std::string();
+        const Opened o = Open("Frequency [MHz],Peak" + unit + ",Average" + unit +
+                              "\n1,-60,-70\n2,-61,-71\n");
+        ASSERT_TRUE(o.result.opened) << o.result.error;
+        EXPECT_EQ(o.store.scanTrace.Find(1.0f), c.level);
+        EXPECT_EQ(o.store.avTrace.Find(1.0f), c.level - 10.0f);
+        EXPECT_EQ(o.store.levelUnit, c.shown);
+    }
+}
+
 TEST(ImportForms, TablesWithoutARowOfNames) {
     const struct Case {
         const char* what;
@@ -210,7 +235,7 @@ TEST(ImportForms, TablesWithoutARowOfNames) {
     } cases[] = {
         {"a Trace Data line, unit cells",
          "Trace Data\r\n2500000,Hz,-70.1,dBm\r\n5000000,Hz,-71,dBm\r\n7500000,Hz,-72,dBm\r\n", 3,
-         5.0f, -71.0f, "Hz"},
+         5.0f, -71.0f + 107.0f, "Hz"},
         {"pairs alone", "0.15,40\n0.2,41\n0.25,42\n0.3,43\n", 4, 0.25f, 42.0f, "MHz (assumed)"},
         {"semicolons and decimal commas", "150000;40,5\n200000;41,5\n250000;42,5\n", 3, 0.2f, 41.5f,
          "Hz (assumed)"},

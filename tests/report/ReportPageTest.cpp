@@ -484,6 +484,14 @@ TEST(ReportPage, DetectorAndUnitNames) {
         EXPECT_EQ(drawn.At(280, 600), std::vector<std::string>{"lev(" + unit + ")"}) << code;
         EXPECT_EQ(drawn.At(430, 600), std::vector<std::string>{"Lim(" + unit + ")"}) << code;
     }
+    // A unit the measurement's file states is the one written, whatever the settings say.
+    ReportFixture r;
+    r.params.levelUnit = 2;
+    r.store.levelUnit = "dBuV/m";
+    r.Points(1, 0);
+    Drawn drawn(r, 0);
+    EXPECT_EQ(drawn.At(50, 240), std::vector<std::string>{"dBuV/m"});
+    EXPECT_EQ(drawn.At(280, 600), std::vector<std::string>{"lev(dBuV/m)"});
 }
 
 // Limits and margins are printed as the lookup answers, on the line of each table.

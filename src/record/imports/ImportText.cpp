@@ -242,6 +242,8 @@ std::string LevelUnitName(std::string_view text) {
         return "dBµV/m";
     if (EqualsIgnoringCase(s, "dBm"))
         return "dBm";
+    if (EqualsIgnoringCase(s, "dBuA"))
+        return "dBµA";
     return {};
 }
 

@@ -40,6 +40,21 @@ int DetectorCode(const ImportFindings& found) {
     return found.average ? kDetectorPeakAverage : kDetectorPeak;
 }
 
+// A unit as the graph and the report write it: µ as "u", nothing outside ASCII.
+std::string AsciiUnit(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8.substr(i, 2) == "\xC2\xB5" || utf8.substr(i, 2) == "\xCE\xBC") {
+            out += 'u';
+            ++i;
+        } else if (static_cast<unsigned char>(utf8[i]) >= 0x20 &&
+                   static_cast<unsigned char>(utf8[i]) < 0x7F) {
+            out += utf8[i];
+        }
+    }
+    return out.substr(0, 16);
+}
+
 void Fill(const ImportFindings& found, std::string format, MeasurementParams& params,
           DataStore& store) {
     // The ranges and the detector follow from the traces, which are in the store now.
@@ -283,6 +298,17 @@ void FillImport(ImportedMeasurement&& read, MeasurementParams& params, DataStore
     store.scanTrace = std::move(read.main);
     store.avTrace = std::move(read.average);
     Fill(read.found, std::move(read.format), params, store);
+    // Levels are shown, judged and saved in the unit the limits are written in: power
+    // in a 50 ohm system is 107 dB below the voltage in dBµV. Field strength and
+    // current stay in their own units.
+    const std::string& unit = read.found.levelUnit;
+    if (unit == "dBm") {
+        store.scanTrace.AddToLevels(kDbmToDbuv);
+        store.avTrace.AddToLevels(kDbmToDbuv);
+        store.levelUnit = "dBuV";
+    } else if (!unit.empty()) {
+        store.levelUnit = AsciiUnit(unit);
+    }
 }
 
 std::string ReadImport(const ImportPlan& plan, InputFile& file, MeasurementParams& params,

@@ -65,6 +65,10 @@ struct ImportFindings {
 };
 
 // What an open found in the first bytes of a file (all of it when it is shorter).
+// dBm of a 50 ohm system to dBµV: the levels of an export in dBm are shown, judged and
+// saved in dBµV.
+inline constexpr float kDbmToDbuv = 107.0f;
+
 struct ImportPlan {
     ImportFormat format = ImportFormat::None;
     TableLayout table;
