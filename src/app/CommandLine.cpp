@@ -126,9 +126,10 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
             Line(out, "level unit", import.levelUnit);
         for (const std::string& name : import.unused)
             Line(out, "unused", name);
-        if (import.skippedRows > 0)
-            Line(out, "skipped rows", std::to_string(import.skippedRows));
     }
+    // Rows that could not be read, of whatever kind of file.
+    if (import.skippedRows > 0)
+        Line(out, "skipped rows", std::to_string(import.skippedRows));
     Line(out, "scan points", std::to_string(store.scanTrace.Size()));
     Line(out, "average points", std::to_string(store.avTrace.Size()));
     auto points = store.scanTrace.Points();
@@ -175,7 +176,9 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     }
     const Verdict verdict = JudgeFinalTests(store);
     Line(out, "verdict",
-         verdict.kind == Verdict::Fail ? "FAIL" : verdict.kind == Verdict::Pass ? "PASS" : "none");
+         verdict.kind == Verdict::Fail   ? "FAIL"
+         : verdict.kind == Verdict::Pass ? "PASS"
+                                         : "none");
     Line(out, "worst QP", WorstRow(verdict.worst[0]));
     Line(out, "worst AV", WorstRow(verdict.worst[1]));
     return out;
@@ -194,7 +197,8 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (c.peaks || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             c.peaks = n;
@@ -274,7 +278,9 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     return 0;
 }
 
-bool IsCsvName(std::string_view name) { return EndsWithIgnoringCase(name, ".csv"); }
+bool IsCsvName(std::string_view name) {
+    return EndsWithIgnoringCase(name, ".csv");
+}
 
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err, std::optional<int> peaks) {
