@@ -292,7 +292,8 @@ TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
 
 TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     LimitFolder f;
-    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+    for (const char* name :
+         {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
         SCOPED_TRACE(name);
         FileCommand command;
         command.file = SamplePath("sample.bsa");
@@ -327,13 +328,18 @@ std::string Info(const std::string& file, std::optional<int> peaks = std::nullop
 
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     const std::string info = Info(FixturePath("realdata/test_2.DAT"));
-    EXPECT_TRUE(Has(info, "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
-                          "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
+    EXPECT_TRUE(Has(info,
+                    "file kind: 2\nimport: semicolon trace export\nlevel unit: dBµV\n"
+                    "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
         << info;
     EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
     TempDir dir;
     WriteFileBytes(dir.File("broken.csv"), "Frequency,Peak\n1,40\n2,x\n3,41\n");
     EXPECT_TRUE(Has(Info(dir.File("broken.csv")), "skipped rows: 1\n"));
+    // Receiver text files count the trace lines that are no measurement alike.
+    WriteFileBytes(dir.File("nan.bsa"), "freq:1 lev:40\nfreq:2 lev:nan\navfreq:inf avlev:1\n");
+    const std::string text = Info(dir.File("nan.bsa"));
+    EXPECT_TRUE(Has(text, "file kind: 2\nskipped rows: 2\nscan points: 1\n")) << text;
 }
 
 // --convert writes what it opened as a receiver text file, through the document's own
@@ -348,7 +354,8 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
         FileCommand command{dir.File("out.bsa"), FixturePath(name), std::nullopt};
         ASSERT_EQ(RunConvert(command, dir.path(), params, store, err), 0) << err.str();
         const std::string saved = ReadFileBytes(dir.File("out.bsa"));
-        EXPECT_TRUE(saved.starts_with("operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:"));
+        EXPECT_TRUE(
+            saved.starts_with("operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:"));
 
         MeasurementParams back{};
         DataStore again;
@@ -385,7 +392,8 @@ TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
     FileCommand command{dir.File("out.csv"), SamplePath("sample.bsa"), std::nullopt};
     ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
     const std::string csv = ReadFileBytes(dir.File("out.csv"));
-    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,")) << csv.substr(0, 80);
+    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,"))
+        << csv.substr(0, 80);
     EXPECT_TRUE(Has(csv, "\n\nlist,index,frequency (MHz),level,limit,margin\n"
                          "QP,0,0.200,58.450,64.571,-6.121\n"));
     EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\n"));

@@ -4,8 +4,9 @@
 // digits ("%g") for the traces - and as the format's rules have it for what cannot come
 // back as it was: values of 0 or less that the writer leaves out (a range with one
 // takes the next range's place), rows after a final test at 0, points after a limit or
-// factor of 0 or less, trace points that print alike (the later level stays), texts
-// without their leading blanks and cut to the field they are read into.
+// factor of 0 or less, trace points that print alike (the later level stays), trace
+// points that are no measurement (skipped and counted), texts without their leading
+// blanks and cut to the field they are read into.
 //
 // Input: the records, part by part (see Generate).
 
@@ -149,12 +150,20 @@ Records Expected(const Records& w) {
     ReadBack(e.store.namesInForce.limitName, GetTextField(s.namesInForce.limitName));
     ReadBack(e.store.namesInForce.transducerName, GetTextField(s.namesInForce.transducerName));
 
-    // The traces: a later point that prints like an earlier one replaces its level.
+    // The traces: a later point that prints like an earlier one replaces its level; a
+    // point that reads back as no measurement (not finite, or beyond +-10^6) is skipped
+    // and counted.
+    e.store.import = ImportInfo{};
     for (auto [from, to] :
          {std::pair{&s.scanTrace, &e.store.scanTrace}, std::pair{&s.avTrace, &e.store.avTrace}}) {
         std::map<float, float> points;
-        for (const auto& pt : from->Points())
-            points.insert_or_assign(General(pt.freq), General(pt.level));
+        for (const auto& pt : from->Points()) {
+            const float f = General(pt.freq), level = General(pt.level);
+            if (std::fabs(f) <= 1e6f && std::fabs(level) <= 1e6f)
+                points.insert_or_assign(f, level);
+            else
+                ++e.store.import.skippedRows;
+        }
         to->Clear();
         for (const auto& [f, level] : points)
             to->Set(f, level);

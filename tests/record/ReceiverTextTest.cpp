@@ -1,5 +1,7 @@
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +268,72 @@ TEST(ReceiverTextReader, NumbersFollowTheirRules) {
     EXPECT_EQ(+r.params.rangeStart[0], 30.0);
     EXPECT_EQ(+r.params.rangeStop[0], 30.0);
     EXPECT_EQ(+r.params.rangeStep[0], double(0.005f));
+}
+
+// A trace line whose frequency or level is no finite number within ±10^6 is no
+// measurement: it is skipped and counted with the lines whose numbers do not parse.
+// Final-test rows are kept as they are read.
+TEST(ReceiverTextReader, TraceLinesThatAreNoMeasurementAreSkippedAndCounted) {
+    struct Case {
+        const char* line;
+        bool point;
+    } cases[] = {
+        {"freq:1 lev:nan", false},       {"freq:nan lev:1", false},
+        {"freq:inf lev:1", false},       {"avfreq:1 avlev:-inf", false},
+        {"freq:1e7 lev:1", false},       {"avfreq:-1000001 avlev:1", false},
+        {"freq:1 lev:1000000.1", false}, {"freq:1 lev:", false},
+        {"freq:abc lev:1", false},       {"freq:1000000 lev:-1e6", true},
+        {"avfreq:0 avlev:0", true},
+    };
+    std::string text;
+    std::size_t points = 0, skipped = 0;
+    for (const Case& c : cases) {
+        Records r;
+        r.Read(std::string(c.line) + "\n");
+        EXPECT_EQ(r.store.scanTrace.Size() + r.store.avTrace.Size(), c.point ? 1u : 0u) << c.line;
+        EXPECT_EQ(r.store.import.skippedRows, c.point ? 0u : 1u) << c.line;
+        text += std::string(c.line) + "\n";
+        (c.point ? points : skipped) += 1;
+    }
+    Records all;
+    all.Read(text + "tablefreq:1 tablelev:nan\ntablefreqav:nan tablelevav:1\n");
+    EXPECT_EQ(all.store.scanTrace.Size() + all.store.avTrace.Size(), points);
+    EXPECT_EQ(all.store.import.skippedRows, skipped);
+    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestLevel[0][0]));
+    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestFreq[0][1]));
+}
+
+// Lines end at CR LF, at LF, or at a CR alone (old Mac files); a file whose first line
+// ends at a CR alone may hold the others too. Where lines end at LF, a CR within a line
+// is a blank, as the C library reads it.
+TEST(ReceiverTextReader, LinesEndAtCrLfLfOrCrAlone) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string text = kExampleFile;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+            text.replace(at, 2, end), at += std::strlen(end);
+        Records r;
+        r.Read(text);
+        EXPECT_EQ(GetTextField(r.store.testHeader.operatorName), "Li")
+            << "line end " << int(end[0]);
+        EXPECT_EQ(GetTextField(r.store.testHeader.remark), "none");
+        EXPECT_EQ(+r.params.stopFreq, 30.0);
+        EXPECT_EQ(r.store.scanTrace.Size(), 2u);
+        EXPECT_EQ(r.store.avTrace.Find(0.155f), 29.7f);
+        EXPECT_EQ(r.store.limits.limitFreq[1], 30.0f);
+        EXPECT_EQ(r.store.pkqpTransducer.factor[0], 0.5f);
+    }
+    Records mixed;
+    mixed.Read("operator:Li\rremark:a b\r\nfreq:1 lev:2\rfreq:3 lev:4\nfreq:5 lev:\r6\r\r\n"
+               "avfreq:1 avlev:1\r");
+    EXPECT_EQ(GetTextField(mixed.store.testHeader.operatorName), "Li");
+    EXPECT_EQ(GetTextField(mixed.store.testHeader.remark), "a b");
+    EXPECT_EQ(mixed.store.scanTrace.Size(), 2u); // "freq:5 lev:" ends where its CR is
+    EXPECT_EQ(mixed.store.import.skippedRows, 1u);
+    EXPECT_EQ(mixed.store.avTrace.Size(), 1u);
+    Records lf;
+    lf.Read("freq:1 lev:2\nfreq:3\r lev:4\rfreq:5 lev:6\n");
+    EXPECT_EQ(lf.store.scanTrace.Size(), 2u);
+    EXPECT_EQ(lf.store.scanTrace.Find(3.0f), 4.0f);
 }
 
 TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {
