@@ -384,6 +384,22 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
     EXPECT_TRUE(Has(err.str(), "No such file or directory\n")) << err.str();
 }
 
+// Whatever a file holds, its export ends: a frequency that is not a number is no point.
+TEST(ExportCommand, CsvOfAFileWithAFrequencyThatIsNoNumberEnds) {
+    ::alarm(20); // an export that never ends would fill the disk; this is no timing
+    TempDir dir;
+    WriteFileBytes(dir.File("nan.csv"), "Frequency,Peak,Average\n1,10,3\nnan,5,4\n2,6,7\n");
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream err;
+    FileCommand command{dir.File("out.csv"), dir.File("nan.csv"), std::nullopt};
+    ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
+    ::alarm(0);
+    const std::string csv = ReadFileBytes(dir.File("out.csv"));
+    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n1,10,3\n2,6,7\n\n"))
+        << csv;
+}
+
 TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
     TempDir dir;
     MeasurementParams params{};
