@@ -392,7 +392,7 @@ TEST(ExportCommand, CsvOfAFileWithAFrequencyThatIsNoNumberEnds) {
     MeasurementParams params{};
     DataStore store;
     std::ostringstream err;
-    FileCommand command{dir.File("out.csv"), dir.File("nan.csv"), std::nullopt};
+    FileCommand command{dir.File("out.csv"), dir.File("nan.csv"), std::nullopt, std::nullopt};
     ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
     ::alarm(0);
     const std::string csv = ReadFileBytes(dir.File("out.csv"));
