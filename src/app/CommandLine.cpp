@@ -153,9 +153,10 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
             Line(out, "level unit", import.levelUnit);
         for (const std::string& name : import.unused)
             Line(out, "unused", name);
-        if (import.skippedRows > 0)
-            Line(out, "skipped rows", std::to_string(import.skippedRows));
     }
+    // Rows that could not be read, of whatever kind of file.
+    if (import.skippedRows > 0)
+        Line(out, "skipped rows", std::to_string(import.skippedRows));
     Line(out, "scan points", std::to_string(store.scanTrace.Size()));
     Line(out, "average points", std::to_string(store.avTrace.Size()));
     auto points = store.scanTrace.Points();

@@ -14,7 +14,7 @@
 // that never leaves a half-written file in place of a good one.
 
 class InputFile final {
-public:
+  public:
     InputFile() = default;
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -40,7 +40,7 @@ public:
 
     void Close();
 
-private:
+  private:
     int fd_ = -1;
     std::uint64_t length_ = 0;
     std::string error_;
@@ -55,7 +55,7 @@ private:
 // regular file, or that this process may not open for writing, is refused as a file
 // that cannot be created; the new file keeps the old one's permission bits.
 class SafeFileWriter final {
-public:
+  public:
     explicit SafeFileWriter(std::string path);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -69,7 +69,7 @@ public:
     // Flushes, syncs and renames over the target. False when any write failed.
     bool Commit();
 
-private:
+  private:
     bool Flush();
 
     std::string path_;   // as the caller named it
@@ -115,18 +115,26 @@ bool HandOverLine(OnLine& onLine, std::string_view line, const char* readableEnd
 // memory after the line may be read (at least the line's end), for parsers that read a
 // few bytes ahead. A callback that returns a bool stops the walk by returning false;
 // the result tells whether the walk went to the end.
-template <typename OnLine>
+//
+// With `kEnd` '\r' (and in every walk below) the lines end at CR instead, as in old Mac
+// files; an LF right after the CR is part of the line end.
+template <char kEnd = '\n', typename OnLine>
 bool ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd = nullptr) {
+    static_assert(kEnd == '\n' || kEnd == '\r');
     const char* p = data.data();
     const char* end = p + data.size();
     if (!readableEnd)
         readableEnd = end;
     while (p < end) {
+        if (kEnd == '\r' && *p == '\n') {
+            if (++p == end)
+                break;
+        }
         const char* nl =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            static_cast<const char*>(std::memchr(p, kEnd, static_cast<std::size_t>(end - p)));
         const char* lineEnd = nl ? nl : end;
         const char* contentEnd = lineEnd;
-        if (contentEnd > p && contentEnd[-1] == '\r')
+        if (kEnd == '\n' && contentEnd > p && contentEnd[-1] == '\r')
             --contentEnd;
         std::size_t length = static_cast<std::size_t>(contentEnd - p);
         std::string_view line(p, length < kMaxLineBytes ? length : kMaxLineBytes);
@@ -179,7 +187,7 @@ class Buffer final {
 // `size`, 0 only at the end); no line that begins `limit` bytes or more after the start
 // is handed over. Lines go over exactly as ForEachLine on the same bytes in memory hands
 // them over; of a line longer than kMaxLineBytes only the part handed over is kept.
-template <typename Read, typename OnLine>
+template <char kEnd, typename Read, typename OnLine>
 bool Walk(Read&& read, std::uint64_t limit, std::size_t readBytes, OnLine& onLine) {
     Buffer buffer(readBytes);
     std::uint64_t next = 0; // where the next read starts, from the start of the walk
@@ -196,12 +204,12 @@ bool Walk(Read&& read, std::uint64_t limit, std::size_t readBytes, OnLine& onLin
             if (overlong)
                 return HandOverLine(onLine, std::string_view(buffer.data(), kept), readableEnd);
             return kept == 0 ||
-                   ForEachLine(std::string_view(buffer.data(), kept), onLine, readableEnd);
+                   ForEachLine<kEnd>(std::string_view(buffer.data(), kept), onLine, readableEnd);
         }
         next += got;
         if (overlong) {
             // Skip the rest of the long line up to its line end.
-            const char* nl = static_cast<const char*>(std::memchr(fresh, '\n', got));
+            const char* nl = static_cast<const char*>(std::memchr(fresh, kEnd, got));
             if (!nl)
                 continue;
             if (!HandOverLine(onLine, std::string_view(buffer.data(), kept), readableEnd))
@@ -217,20 +225,21 @@ bool Walk(Read&& read, std::uint64_t limit, std::size_t readBytes, OnLine& onLin
         const std::size_t filled = kept + got;
         const std::uint64_t start = next - filled; // where the buffer's first line begins
         // Hand over every complete line; keep the unfinished rest for the next read.
-        const char* last = static_cast<const char*>(memrchr(fresh, '\n', got));
+        const char* last = static_cast<const char*>(memrchr(fresh, kEnd, got));
         std::size_t complete = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
         if (complete > 0 && start + complete >= limit) {
             // The lines that begin at the limit or after it are not this walk's.
             if (start + complete > limit) {
                 const char* from = buffer.data() + (limit - start - 1);
                 const char* nl = static_cast<const char*>(std::memchr(
-                    from, '\n', complete - static_cast<std::size_t>(from - buffer.data())));
+                    from, kEnd, complete - static_cast<std::size_t>(from - buffer.data())));
                 complete = static_cast<std::size_t>(nl + 1 - buffer.data());
             }
-            return ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd);
+            return ForEachLine<kEnd>(std::string_view(buffer.data(), complete), onLine,
+                                     readableEnd);
         }
         if (complete > 0 &&
-            !ForEachLine(std::string_view(buffer.data(), complete), onLine, readableEnd))
+            !ForEachLine<kEnd>(std::string_view(buffer.data(), complete), onLine, readableEnd))
             return false;
         kept = filled - complete;
         if (kept > kMaxLineBytes) {
@@ -248,8 +257,8 @@ bool Walk(Read&& read, std::uint64_t limit, std::size_t readBytes, OnLine& onLin
 // No allocation per line, and memory bounded whatever the length of a line: of a line
 // longer than kMaxLineBytes only the part handed over is kept.
 template <typename OnLine> bool ForEachLine(InputFile& file, OnLine&& onLine) {
-    return line_walk::Walk([&](char* to, std::size_t size) { return file.Read(to, size); },
-                           UINT64_MAX, kLineReadBytes, onLine);
+    return line_walk::Walk<'\n'>([&](char* to, std::size_t size) { return file.Read(to, size); },
+                                 UINT64_MAX, kLineReadBytes, onLine);
 }
 
 // The lines that begin at offsets from `begin` up to before `end` (a line begins at 0
@@ -258,7 +267,7 @@ template <typename OnLine> bool ForEachLine(InputFile& file, OnLine&& onLine) {
 // without a gap: each line goes to the walk of the range it begins in, also when it
 // runs on into the ranges after it. A file is read at its offsets in reads aligned to
 // kLineReadBytes; its current position is neither used nor moved.
-template <typename OnLine>
+template <char kEnd = '\n', typename OnLine>
 bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end, OnLine&& onLine) {
     if (begin >= end)
         return true;
@@ -276,7 +285,7 @@ bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end
                 static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, last - at)));
             if (n == 0)
                 return true;
-            if (const void* nl = std::memchr(probe, '\n', n)) {
+            if (const void* nl = std::memchr(probe, kEnd, n)) {
                 at += static_cast<std::uint64_t>(static_cast<const char*>(nl) - probe);
                 break;
             }
@@ -292,16 +301,16 @@ bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end
         offset += got;
         return got;
     };
-    return line_walk::Walk(read, end - begin, kLineReadBytes, onLine);
+    return line_walk::Walk<kEnd>(read, end - begin, kLineReadBytes, onLine);
 }
 
-template <typename OnLine>
+template <char kEnd = '\n', typename OnLine>
 bool ForEachLineIn(std::string_view data, std::size_t begin, std::size_t end, OnLine&& onLine) {
     end = std::min(end, data.size());
     if (begin >= end)
         return true;
     if (begin > 0) {
-        const void* nl = std::memchr(data.data() + begin - 1, '\n', end - begin);
+        const void* nl = std::memchr(data.data() + begin - 1, kEnd, end - begin);
         if (!nl)
             return true;
         begin = static_cast<std::size_t>(static_cast<const char*>(nl) - data.data()) + 1;
@@ -310,7 +319,7 @@ bool ForEachLineIn(std::string_view data, std::size_t begin, std::size_t end, On
     }
     // The last line runs on to its line end, also past `end`.
     std::size_t stop = data.size();
-    if (const void* nl = std::memchr(data.data() + end - 1, '\n', data.size() - (end - 1)))
+    if (const void* nl = std::memchr(data.data() + end - 1, kEnd, data.size() - (end - 1)))
         stop = static_cast<std::size_t>(static_cast<const char*>(nl) - data.data()) + 1;
-    return ForEachLine(data.substr(begin, stop - begin), onLine, data.data() + data.size());
+    return ForEachLine<kEnd>(data.substr(begin, stop - begin), onLine, data.data() + data.size());
 }

@@ -1,6 +1,8 @@
 #include "record/CsvExport.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "panels/FinalTestRows.h"
 #include "record/DataStore.h"
@@ -14,6 +16,16 @@ void AppendShortest(std::string& out, float value) {
     out.append(buffer, r.ptr);
 }
 
+// The order the rows go by: total, whatever the traces hold (a NaN among them too, above
+// +inf or, with its sign bit, below -inf), with -0 and +0 one frequency.
+std::uint32_t OrderKey(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    if (u == 0x80000000u)
+        u = 0;
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
 } // namespace
 
 std::string FormatCsv(const DataStore& store) {
@@ -23,11 +35,14 @@ std::string FormatCsv(const DataStore& store) {
     out.reserve(out.size() + (main.size() + average.size()) * 24);
     std::size_t i = 0, j = 0;
     while (i < main.size() || j < average.size()) {
-        // Both traces are in ascending frequency: merge them.
+        // Both traces are in ascending frequency: merge them. Each row takes the point
+        // of at least one of them, so the merge ends after as many rows as points.
         const bool takeMain =
-            i < main.size() && (j >= average.size() || main[i].freq <= average[j].freq);
+            i < main.size() &&
+            (j >= average.size() || OrderKey(main[i].freq) <= OrderKey(average[j].freq));
         const bool takeAverage =
-            j < average.size() && (i >= main.size() || average[j].freq <= main[i].freq);
+            j < average.size() &&
+            (i >= main.size() || OrderKey(average[j].freq) <= OrderKey(main[i].freq));
         AppendShortest(out, takeMain ? main[i].freq : average[j].freq);
         out += ',';
         if (takeMain)

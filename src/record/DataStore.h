@@ -65,7 +65,11 @@ struct ChosenTables {
     TransducerTable avTransducer{};
 };
 
-// What the import of another receiver's export found beyond the records' own fields.
+// A frequency or level beyond this (in MHz, in dB) is no measurement.
+inline constexpr float kMaxMeasuredValue = 1e6f;
+
+// What the import of another receiver's export found beyond the records' own fields;
+// the rows that could not be read are counted for every kind of file.
 struct ImportInfo {
     std::string format;              // empty: the measurement is no import
     std::string levelUnit;           // as the export names it, UTF-8 ("dBµV/m")

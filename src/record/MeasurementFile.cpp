@@ -27,20 +27,31 @@ MeasurementContent ChooseContent(std::uint64_t length, std::span<const unsigned 
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     if (BeginsWithReceiverTextKey(text))
         return MeasurementContent::ReceiverText;
+    // Records before the exports: the bytes of real records may happen to look like a
+    // table, while a text (which holds no NUL byte) is never taken for records. UTF-16
+    // text holds NUL bytes but opens with its byte order mark.
+    const bool utf16 = head.size() >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) ||
+                                            (head[0] == 0xFE && head[1] == 0xFF));
+    const bool binary = HoldsNulByte(head) && !utf16;
+    if (binary && length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
+        return MeasurementContent::Records18;
+    if (binary && length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
+        return MeasurementContent::Records26;
     import = RecognizeImport(text, length <= head.size());
     if (import.format != ImportFormat::None)
         return MeasurementContent::Import;
-    if (length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
-        return MeasurementContent::Records18;
-    if (length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
-        return MeasurementContent::Records26;
     if (anyKeyLine())
         return MeasurementContent::ReceiverText;
     return MeasurementContent::None;
 }
 
-// Walks on while no line begins with a key.
+// Walks on while no line begins with a key; a CR alone within a line ends a line too.
 bool NoKeyYet(std::string_view line) {
+    for (std::size_t at; (at = line.find('\r')) != std::string_view::npos;) {
+        if (BeginsWithReceiverTextKey(line.substr(0, at)))
+            return false;
+        line.remove_prefix(at + 1);
+    }
     return !BeginsWithReceiverTextKey(line);
 }
 

@@ -21,11 +21,12 @@ struct OpenResult {
 };
 
 // What a file holds, told from its content: a file whose first line begins with a key
-// of the receiver text format is one, whatever its length; then the exports of other
-// receivers are told by their header and first rows; a file whose length fits the
-// records and whose records make a measurement is a record file; any other file in
-// which some line begins with such a key is a receiver text file. Nothing else (an
-// empty file among them) holds a measurement.
+// of the receiver text format is one, whatever its length; then a file that holds a
+// NUL byte in its first 64 KiB, whose length fits the records and whose records make
+// a measurement is a record file; then the exports of other receivers are told by
+// their header and first rows; any other file in which some line begins with such a
+// key is a receiver text file. Nothing else (an empty file among them) holds a
+// measurement.
 enum class MeasurementContent { None, ReceiverText, Import, Records18, Records26 };
 
 // Opens a measurement file into the store, as the document does. A file that cannot be

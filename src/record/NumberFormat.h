@@ -2,14 +2,28 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 // printf-style number formatting without the C library's locale, appended to a string.
 
+// A double as the nearest float, rounded as IEEE-754 rounds it, an infinity beyond the
+// float range: what reading the double's exact text as a float gives. (A plain
+// conversion of a double beyond the range is undefined, and compilers act on that.)
+inline float RoundToFloat(double value) {
+    constexpr double kInfiniteFrom = 0x1.ffffffp127; // the largest float and half a step
+    if (value >= kInfiniteFrom)
+        return std::numeric_limits<float>::infinity();
+    if (value <= -kInfiniteFrom)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 // "%.Nf"
 inline void AppendFixed(std::string& out, double value, int decimals) {
     char buffer[400];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, r.ptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,10 +13,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Messages.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
-#include "record/NumberFormat.h"
 #include "record/Parallel.h"
 #include "record/ReceiverTextRead.h"
 #include "record/TextField.h"
@@ -23,142 +22,14 @@
 
 namespace {
 
-constexpr std::string_view kEol = "\r\n";
-
-void AppendTextLine(std::string& out, std::string_view key, std::string_view value) {
-    out += key;
-    out += value;
-    out += kEol;
+// Whether both values are finite numbers within ±kMaxMeasuredValue: on the magnitudes
+// bits, where NaN and the infinities lie above every finite number, in one test.
+bool IsMeasuredPair(float a, float b) {
+    static constexpr std::uint32_t kLimit = std::bit_cast<std::uint32_t>(kMaxMeasuredValue);
+    const std::uint32_t magnitudes[] = {std::bit_cast<std::uint32_t>(a) & 0x7FFFFFFFu,
+                                        std::bit_cast<std::uint32_t>(b) & 0x7FFFFFFFu};
+    return ((magnitudes[0] > kLimit) | (magnitudes[1] > kLimit)) == 0;
 }
-
-void AppendRangeLine(std::string& out, double start, double stop, double step) {
-    out += "startfreq:";
-    AppendFixed(out, start, 3);
-    out += " endfreq:";
-    AppendFixed(out, stop, 3);
-    out += " freqstep:";
-    AppendFixed(out, step, 3);
-    out += kEol;
-}
-
-void AppendPairLine(std::string& out, std::string_view key1, double v1, std::string_view key2,
-                    double v2) {
-    out += key1;
-    AppendFixed(out, v1, 3);
-    out += key2;
-    AppendFixed(out, v2, 3);
-    out += kEol;
-}
-
-void AppendTrace(std::string& out, const SpectrumTrace& trace, std::string_view freqKey,
-                 std::string_view levelKey) {
-    for (const auto& pt : trace.Points()) {
-        out += freqKey;
-        AppendGeneral(out, pt.freq);
-        out += levelKey;
-        AppendGeneral(out, pt.level);
-        out += kEol;
-    }
-}
-
-// One column of the final-test table: rows up to the first frequency of exactly 0;
-// rows with a negative frequency are skipped.
-void AppendFinalTests(std::string& out, const FinalTestTable& t, int column,
-                      std::string_view freqKey, std::string_view levelKey) {
-    for (int i = 0; i < kFinalTestRows; ++i) {
-        float f = t.finalTestFreq[i][column];
-        if (f > 0.0f)
-            AppendPairLine(out, freqKey, f, levelKey, t.finalTestLevel[i][column]);
-        if (f == 0.0f)
-            break;
-    }
-}
-
-} // namespace
-
-std::string FormatReceiverText(const MeasurementParams& p, const DataStore& store,
-                               const std::tm& savedAt) {
-    std::string out;
-    out.reserve(512 + (store.scanTrace.Size() + store.avTrace.Size()) * 28);
-
-    if (store.textHeaderLoaded) {
-        // The measurement came with its own header: it goes back into the file as it
-        // was read, so that saving a file loses none of what it said about the test.
-        const TestHeader& h = store.testHeader;
-        AppendTextLine(out, "operator:", GetTextField(h.operatorName));
-        AppendTextLine(out, "testorgan:", GetTextField(h.testorgan));
-        AppendTextLine(out, "eut:", GetTextField(h.eut));
-        AppendTextLine(out, "testplace:", GetTextField(h.testplace));
-        AppendTextLine(out, "testtime:", GetTextField(h.testtime));
-        out += "detector:";
-        AppendInt(out, h.detector);
-        out += kEol;
-        AppendTextLine(out, "ttime:", GetTextField(h.ttime));
-        AppendTextLine(out, "remark:", GetTextField(h.remark));
-    } else {
-        AppendTextLine(out, "operator:", GetTextField(p.operatorName));
-        AppendTextLine(out, "testorgan:", GetTextField(p.testorgan));
-        AppendTextLine(out, "eut:", GetTextField(p.eut));
-        AppendTextLine(out, "testplace:", GetTextField(p.testplace));
-        out += "testtime:";
-        AppendTestTime(out, savedAt.tm_year + 1900, savedAt.tm_mon + 1, savedAt.tm_mday,
-                       savedAt.tm_hour, savedAt.tm_min);
-        out += kEol;
-        out += "detector:";
-        AppendInt(out, p.detectorMode);
-        out += kEol;
-        out += "ttime:";
-        AppendInt(out, p.measureTimeMs);
-        out += kEol;
-        AppendTextLine(out, "remark:", GetTextField(p.remark));
-    }
-
-    if (p.startFreq > 0 && p.stopFreq > 0 && p.freqStep > 0)
-        AppendRangeLine(out, p.startFreq, p.stopFreq, p.freqStep);
-    for (int k = 0; k < 4; ++k)
-        if (p.rangeStart[k] > 0 && p.rangeStop[k] > 0 && p.rangeStep[k] > 0)
-            AppendRangeLine(out, p.rangeStart[k], p.rangeStop[k], p.rangeStep[k]);
-
-    out += "scandata:";
-    out += kEol;
-    AppendTrace(out, store.scanTrace, "freq:", " lev:");
-    AppendTrace(out, store.avTrace, "avfreq:", " avlev:");
-
-    const FinalTestTable& ft = store.finalTests;
-    if (ft.finalTestFreq[0][0] > 0.0f) {
-        out += "tabletestdata:";
-        out += kEol;
-        AppendFinalTests(out, ft, 0, "tablefreq:", " tablelev:");
-    }
-    if (ft.finalTestFreq[0][1] > 0.0f)
-        AppendFinalTests(out, ft, 1, "tablefreqav:", " tablelevav:");
-
-    AppendTextLine(out, "limitfilename:", GetTextField(store.namesInForce.limitName));
-    const LimitTable& lt = store.limits;
-    for (int i = 0; i < kTablePoints && lt.limitFreq[i] > 0.0f && lt.limitLevel[i] > 0.0f; ++i)
-        AppendPairLine(out, "limitfreq:", lt.limitFreq[i], " limitlev:", lt.limitLevel[i]);
-
-    AppendTextLine(out, "tdrfilename:", GetTextField(store.namesInForce.transducerName));
-    const TransducerTable& td = store.pkqpTransducer;
-    for (int i = 0; i < kTablePoints && td.freq[i] > 0.0f && td.factor[i] > 0.0f; ++i)
-        AppendPairLine(out, "tdrfreq:", td.freq[i], " tdrlev:", td.factor[i]);
-    return out;
-}
-
-bool writeReceiverText(const std::string& path, const MeasurementParams& params,
-                       const DataStore& store) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string text = FormatReceiverText(params, store, local);
-    if (!WriteFileSafely(path, text)) {
-        ShowMessage(msg::kSaveFailed);
-        return false;
-    }
-    return true;
-}
-
-namespace {
 
 // The points of one trace that one block of lines brings, written in place into the
 // room the trace made for them.
@@ -166,13 +37,20 @@ struct TraceRun {
     SpectrumTrace::Point* slots = nullptr;
     std::size_t room = 0;
     std::size_t used = 0;
-    bool ascending = true; // every frequency above the one before it
+    bool ascending = true;   // every frequency above the one before it
+    std::size_t skipped = 0; // trace lines that gave no point
 
     void Add(float freq, float level) {
-        // A frequency that is not a number is no point, as for Set. The room is all
-        // there is: more points than it holds can only come from a file that changed
-        // while it was read.
-        if (std::isnan(freq) || used == room)
+        // A value that is not a finite number within what a receiver measures is no
+        // measurement: it would have no place on any axis, or draw a spike off the
+        // graph. The line is told as one that could not be read.
+        if (!IsMeasuredPair(freq, level)) {
+            ++skipped;
+            return;
+        }
+        // The room is all there is: more points than it holds can only come from a
+        // file that changed while it was read.
+        if (used == room)
             return;
         // Without a branch: in a file out of order it would go either way at random.
         ascending &= used == 0 || slots[used - 1].freq < freq;
@@ -226,13 +104,27 @@ template <std::size_t N> bool Starts(std::string_view line, const char (&key)[N]
     return line.size() >= N - 1 && std::memcmp(line.data(), key, N - 1) == 0;
 }
 
-// Reads the lines of one block of a receiver text file.
-class BlockReader final {
+// Reads the lines of one block of a receiver text file whose lines end at `kEnd`.
+// With `kCutAtLf` (a file whose lines end at CR) an LF within a line ends a line too.
+// A file whose lines end at LF keeps a CR within a line as a blank, as the C library
+// reads it: looking for one in every line would cost the reading of every file.
+template <char kEnd, bool kCutAtLf> class BlockReader final {
   public:
     BlockReader(BlockRecords& records, TraceRun& scan, TraceRun& av)
         : r_(records), scan_(scan), av_(av) {}
 
     void operator()(std::string_view line) {
+        if constexpr (kCutAtLf) {
+            for (std::size_t at; (at = line.find('\n')) != std::string_view::npos;) {
+                Line(line.substr(0, at));
+                line.remove_prefix(at + 1);
+            }
+        }
+        Line(line);
+    }
+
+  private:
+    void Line(std::string_view line) {
         if (line.empty())
             return;
         if (line[0] == 'f' || line[0] == 'a') {
@@ -296,7 +188,6 @@ class BlockReader final {
         }
     }
 
-  private:
     // A text value is the rest of the line after the key and any blanks, blanks
     // within included (the writer writes a text as it stands), cut to its field.
     template <std::size_t K, std::size_t N>
@@ -325,6 +216,8 @@ class BlockReader final {
         float f, level;
         if (Pair(rest, key2, f, level))
             run.Add(f, level);
+        else
+            ++run.skipped;
     }
 
     void FinalTest(std::string_view rest, std::string_view key2, int column) {
@@ -499,20 +392,35 @@ unsigned ThreadsFor(std::uint64_t bytes) {
     return static_cast<unsigned>(std::min<std::uint64_t>({UsableCpus(), kMaxThreads, byLength}));
 }
 
-// Counts, among the bytes [p, p + n), the line ends followed by an "f" and by an "a":
-// the lines after them are all that can begin with "freq:" and with "avfreq:" (no other
-// key begins with either letter). Reads p[n] as well. Sixteen bytes at a time where the
-// processor has the instructions for it: this runs over the whole file before it is
-// read, so it must cost little beside reading the bytes.
-void CountTraceLineStarts(const char* p, std::size_t n, std::size_t (&counts)[2]) {
+// What the first pass over a block finds: for the lines that begin in it, at least as
+// many as begin with "freq:" and with "avfreq:" (exactly as many in a file of nothing
+// but such lines and the keys of the format), and, in a file whose lines end at CR,
+// whether an LF cuts a line too.
+struct LineStarts {
+    std::size_t traceLines[2] = {0, 0};
+    bool mixed = false;
+};
+
+// Counts, among the bytes [p, p + n), the line ends (`kEnd`) followed by an "f" and by
+// an "a": the lines after them are all that can begin with "freq:" and with "avfreq:"
+// (no other key begins with either letter); where lines end at CR, it tells the LFs.
+// Reads p[n] as well. Sixteen bytes at a time where the processor has the instructions
+// for it: this runs over the whole file before it is read, so it must cost little
+// beside reading the bytes.
+template <char kEnd> void CountLineStarts(const char* p, std::size_t n, LineStarts& found) {
+    constexpr bool kCr = kEnd == '\r';
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i lineEnd = _mm_set1_epi8(kEnd);
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i f = _mm_set1_epi8('f');
     const __m128i a = _mm_set1_epi8('a');
     for (; i + 16 <= n; i += 16) {
-        const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lineEnd)));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if constexpr (kCr)
+            found.mixed = found.mixed || _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)) != 0;
+        const unsigned ends =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineEnd)));
         if (ends == 0)
             continue;
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
@@ -520,32 +428,50 @@ void CountTraceLineStarts(const char* p, std::size_t n, std::size_t (&counts)[2]
         // without its instruction is a call.
         for (unsigned m = ends & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, f)));
              m != 0; m &= m - 1)
-            ++counts[0];
+            ++found.traceLines[0];
         for (unsigned m = ends & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, a)));
              m != 0; m &= m - 1)
-            ++counts[1];
+            ++found.traceLines[1];
     }
 #endif
     for (; i < n; ++i) {
-        if (p[i] == '\n') {
-            counts[0] += p[i + 1] == 'f';
-            counts[1] += p[i + 1] == 'a';
+        if (p[i] == kEnd) {
+            found.traceLines[0] += p[i + 1] == 'f';
+            found.traceLines[1] += p[i + 1] == 'a';
         }
+        if (kCr && p[i] == '\n')
+            found.mixed = true;
     }
 }
 
-// A file or a buffer, as the reader walks the lines of its blocks. CountTraceLines
-// gives, for the lines that begin in [begin, end), at least as many as begin with
-// "freq:" and with "avfreq:" - exactly as many in a file of nothing but such lines and
-// the keys of the format.
+// Whether the first line end of a file that begins with `head` is a CR alone: the file
+// comes from an old Mac, and all its lines end so. `whole`: `head` is all of the file.
+bool LinesEndAtCr(std::string_view head, bool whole) {
+    const std::size_t at = head.find_first_of("\r\n");
+    if (at == std::string_view::npos || head[at] == '\n')
+        return false;
+    return at + 1 < head.size() ? head[at + 1] != '\n' : whole;
+}
+
+// How much of the start of a file tells its line ends.
+constexpr std::size_t kLineEndProbeBytes = 64 << 10;
+
+// A file or a buffer, as the reader walks the lines of its blocks; CountLines finds
+// the LineStarts of the lines that begin in [begin, end).
 struct FileSource {
     const InputFile& file;
     std::uint64_t Size() const { return file.Length(); }
-    template <typename OnLine>
-    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
-        ForEachLineIn(file, begin, end, onLine);
+    bool LinesEndAtCr() const {
+        std::string head(kLineEndProbeBytes + 1, '\0');
+        head.resize(file.ReadAt(0, head.data(), head.size()));
+        return ::LinesEndAtCr(head, head.size() == Size());
     }
-    void CountTraceLines(std::uint64_t begin, std::uint64_t end, std::size_t (&counts)[2]) const {
+    template <char kEnd, typename OnLine>
+    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
+        ForEachLineIn<kEnd>(file, begin, end, onLine);
+    }
+    template <char kEnd>
+    void CountLines(std::uint64_t begin, std::uint64_t end, LineStarts& found) const {
         if (begin >= end)
             return;
         // Small reads: every thread holds its buffer, and counting needs no whole lines.
@@ -553,8 +479,8 @@ struct FileSource {
         // The line ends from begin - 1 to end - 2, each with the byte after it.
         std::uint64_t at = begin == 0 ? 0 : begin - 1;
         if (begin == 0 && file.ReadAt(0, buffer, 1) == 1) {
-            counts[0] += buffer[0] == 'f';
-            counts[1] += buffer[0] == 'a';
+            found.traceLines[0] += buffer[0] == 'f';
+            found.traceLines[1] += buffer[0] == 'a';
         }
         while (at + 1 < end) {
             const std::size_t n =
@@ -562,7 +488,7 @@ struct FileSource {
             const std::size_t got = file.ReadAt(at, buffer, n + 1);
             if (got < 2)
                 return;
-            CountTraceLineStarts(buffer, got - 1, counts);
+            CountLineStarts<kEnd>(buffer, got - 1, found);
             at += got - 1;
         }
     }
@@ -571,44 +497,72 @@ struct FileSource {
 struct BufferSource {
     std::string_view text;
     std::uint64_t Size() const { return text.size(); }
-    template <typename OnLine>
-    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
-        ForEachLineIn(text, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), onLine);
+    bool LinesEndAtCr() const {
+        return ::LinesEndAtCr(text.substr(0, kLineEndProbeBytes + 1),
+                              text.size() <= kLineEndProbeBytes + 1);
     }
-    void CountTraceLines(std::uint64_t begin, std::uint64_t end, std::size_t (&counts)[2]) const {
+    template <char kEnd, typename OnLine>
+    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
+        ForEachLineIn<kEnd>(text, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+                            onLine);
+    }
+    template <char kEnd>
+    void CountLines(std::uint64_t begin, std::uint64_t end, LineStarts& found) const {
         if (begin >= end)
             return;
         if (begin == 0) {
-            counts[0] += text[0] == 'f';
-            counts[1] += text[0] == 'a';
+            found.traceLines[0] += text[0] == 'f';
+            found.traceLines[1] += text[0] == 'a';
         }
         const std::size_t from = begin == 0 ? 0 : static_cast<std::size_t>(begin - 1);
         if (end - 1 > from)
-            CountTraceLineStarts(text.data() + from, static_cast<std::size_t>(end - 1) - from,
-                                 counts);
+            CountLineStarts<kEnd>(text.data() + from, static_cast<std::size_t>(end - 1) - from,
+                                  found);
     }
 };
 
 // One block: the file's bytes from `begin` to `end` (the lines that begin there), its
-// trace lines, and what it brings.
+// line starts, and what it brings.
 struct Block {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
-    std::size_t traceLines[2] = {0, 0};
+    LineStarts starts;
     TraceRun runs[2];
     BlockRecords records;
 };
 
-// Reads a receiver text file in blocks, side by side on several threads when it pays:
-// a first pass counts the lines of each block that may be trace lines, so that each
-// block writes its points straight into their place in the traces (which never grow by
-// copying, and take only what the file brings: a line that gives no point leaves a gap
-// that closes when the blocks' runs are put together); the second reads the blocks;
-// then what they brought goes into the records block by block in file order.
-template <typename Source>
-void ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParams& params,
-                DataStore& store) {
-    store.textHeaderLoaded = true;
+// Reads the whole file as one block, on this thread: the room in the traces is what
+// the file's length can hold, so that lines may end in any way.
+template <char kEnd, typename Source>
+std::size_t ReadOneBlock(const Source& source, MeasurementParams& params, DataStore& store) {
+    const std::uint64_t size = source.Size();
+    auto records = std::make_unique<BlockRecords>();
+    TraceRoom scan(store.scanTrace, PointsAtMost(size, 11));
+    TraceRoom av(store.avTrace, PointsAtMost(size, 15));
+    TraceRun runs[2];
+    runs[0] = {scan.data(), PointsAtMost(size, 11)};
+    runs[1] = {av.data(), PointsAtMost(size, 15)};
+    BlockReader<kEnd, kEnd == '\r'> reader(*records, runs[0], runs[1]);
+    source.template Walk<kEnd>(0, size, reader);
+    const TraceRun* scanRuns[] = {&runs[0]};
+    const TraceRun* avRuns[] = {&runs[1]};
+    scan.Commit(scanRuns);
+    av.Commit(avRuns);
+    FileCounters counters;
+    Apply(*records, counters, params, store);
+    return runs[0].skipped + runs[1].skipped;
+}
+
+// Reads a receiver text file whose lines end at `kEnd` in blocks, side by side on
+// several threads when it pays: a first pass counts the lines of each block that may
+// be trace lines, so that each block writes its points straight into their place in
+// the traces (which never grow by copying, and take only what the file brings: a line
+// that gives no point leaves a gap that closes when the blocks' runs are put
+// together); the second reads the blocks; then what they brought goes into the
+// records block by block in file order. Returns the trace lines that gave no point.
+template <char kEnd, typename Source>
+std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParams& params,
+                       DataStore& store) {
     const std::uint64_t size = source.Size();
     const unsigned threads = std::max(1u, plan.threads ? plan.threads : ThreadsFor(size));
     std::uint64_t blockBytes = plan.blockBytes;
@@ -621,24 +575,8 @@ void ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParam
     }
     const std::size_t blockCount =
         size == 0 ? 1 : static_cast<std::size_t>((size + blockBytes - 1) / blockBytes);
-    FileCounters counters;
-
-    if (blockCount == 1) {
-        auto records = std::make_unique<BlockRecords>();
-        TraceRoom scan(store.scanTrace, PointsAtMost(size, 11));
-        TraceRoom av(store.avTrace, PointsAtMost(size, 15));
-        TraceRun runs[2];
-        runs[0] = {scan.data(), PointsAtMost(size, 11)};
-        runs[1] = {av.data(), PointsAtMost(size, 15)};
-        BlockReader reader(*records, runs[0], runs[1]);
-        source.Walk(0, size, reader);
-        const TraceRun* scanRuns[] = {&runs[0]};
-        const TraceRun* avRuns[] = {&runs[1]};
-        scan.Commit(scanRuns);
-        av.Commit(avRuns);
-        Apply(*records, counters, params, store);
-        return;
-    }
+    if (blockCount == 1)
+        return ReadOneBlock<kEnd>(source, params, store);
 
     std::vector<Block> blocks(blockCount);
     for (std::size_t k = 0; k < blockCount; ++k) {
@@ -652,38 +590,49 @@ void ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParam
     bool roomMade = false;
     RunTogether(threads, [&](unsigned t, unsigned, const auto& step) {
         for (std::size_t k; (k = nextCount.fetch_add(1)) < blockCount;)
-            source.CountTraceLines(blocks[k].begin, blocks[k].end, blocks[k].traceLines);
+            source.template CountLines<kEnd>(blocks[k].begin, blocks[k].end, blocks[k].starts);
         step();
         if (t == 0) {
             std::size_t total[2] = {0, 0};
+            bool mixed = false;
             for (const Block& b : blocks) {
-                total[0] += b.traceLines[0];
-                total[1] += b.traceLines[1];
+                total[0] += b.starts.traceLines[0];
+                total[1] += b.starts.traceLines[1];
+                mixed = mixed || b.starts.mixed;
             }
-            scan.emplace(store.scanTrace, total[0]);
-            av.emplace(store.avTrace, total[1]);
-            std::size_t at[2] = {0, 0};
-            for (Block& b : blocks) {
-                b.runs[0] = {scan->data() + at[0], b.traceLines[0]};
-                b.runs[1] = {av->data() + at[1], b.traceLines[1]};
-                at[0] += b.traceLines[0];
-                at[1] += b.traceLines[1];
+            // In a file whose lines end at CR, lines cut by LFs do not begin where the
+            // count looks: such a file is read in one block.
+            if (!mixed) {
+                scan.emplace(store.scanTrace, total[0]);
+                av.emplace(store.avTrace, total[1]);
+                std::size_t at[2] = {0, 0};
+                for (Block& b : blocks) {
+                    b.runs[0] = {scan->data() + at[0], b.starts.traceLines[0]};
+                    b.runs[1] = {av->data() + at[1], b.starts.traceLines[1]};
+                    at[0] += b.starts.traceLines[0];
+                    at[1] += b.starts.traceLines[1];
+                }
+                roomMade = true;
             }
-            roomMade = true;
         }
         step();
         if (!roomMade)
             return;
         for (std::size_t k; (k = nextRead.fetch_add(1)) < blockCount;) {
             Block& b = blocks[k];
-            BlockReader reader(b.records, b.runs[0], b.runs[1]);
-            source.Walk(b.begin, b.end, reader);
+            BlockReader<kEnd, false> reader(b.records, b.runs[0], b.runs[1]);
+            source.template Walk<kEnd>(b.begin, b.end, reader);
         }
     });
+    if (!roomMade)
+        return ReadOneBlock<kEnd>(source, params, store);
     std::vector<const TraceRun*> runs[2];
+    FileCounters counters;
+    std::size_t skipped = 0;
     for (const Block& b : blocks) {
         runs[0].push_back(&b.runs[0]);
         runs[1].push_back(&b.runs[1]);
+        skipped += b.runs[0].skipped + b.runs[1].skipped;
         Apply(b.records, counters, params, store);
     }
     scan->Commit(runs[0]);
@@ -691,6 +640,18 @@ void ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParam
     // Points out of order are sorted in while the threads are at hand.
     const SpectrumTrace* traces[] = {&store.scanTrace, &store.avTrace};
     SpectrumTrace::MergeParked(traces, threads);
+    return skipped;
+}
+
+// Lines end at CR LF, at LF, or at CR alone: which of LF and CR a file ends its lines
+// at is told once, by its first line end (an old Mac file ends them all at CR).
+template <typename Source>
+void ReadText(const Source& source, const TextReadPlan& plan, MeasurementParams& params,
+              DataStore& store) {
+    store.textHeaderLoaded = true;
+    store.import.skippedRows += source.LinesEndAtCr()
+                                    ? ReadBlocks<'\r'>(source, plan, params, store)
+                                    : ReadBlocks<'\n'>(source, plan, params, store);
 }
 
 } // namespace
@@ -709,12 +670,12 @@ bool BeginsWithReceiverTextKey(std::string_view line) {
 
 void readReceiverText(InputFile& file, MeasurementParams& params, DataStore& store,
                       const TextReadPlan& plan) {
-    ReadBlocks(FileSource{file}, plan, params, store);
+    ReadText(FileSource{file}, plan, params, store);
 }
 
 void readReceiverTextBuffer(std::string_view text, MeasurementParams& params, DataStore& store,
                             const TextReadPlan& plan) {
-    ReadBlocks(BufferSource{text}, plan, params, store);
+    ReadText(BufferSource{text}, plan, params, store);
 }
 
 void readReceiverTextBuffer(std::string_view text, MeasurementParams& params, DataStore& store) {

@@ -54,8 +54,17 @@ std::span<SpectrumTrace::Point> SpectrumTrace::BeginAppend(std::size_t count) {
 void SpectrumTrace::EndAppend(std::size_t used, bool ascending) {
     Changed();
     const std::size_t from = appendFrom_;
-    const std::size_t end = from + used;
+    std::size_t end = from + used;
+    // A frequency that is not a number is not stored, as Set does not store it: nothing
+    // could be ordered beside it. No frequency is above one, so among points promised
+    // ascending it can only stand alone.
+    if (!ascending || (used == 1 && std::isnan(points_[from].freq))) {
+        Point* const p = points_.data();
+        end = std::remove_if(p + from, p + end, [](const Point& q) { return std::isnan(q.freq); }) -
+              p;
+    }
     points_.resize(end);
+    used = end - from;
     if (sorted_ != from)
         return; // a tail is parked already: these join it
     Point* p = points_.data();

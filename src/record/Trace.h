@@ -33,9 +33,9 @@ class SpectrumTrace final {
     // Many points at once, written by the caller in place (from several threads, each
     // its own part): BeginAppend gives room for `count` points after the trace's own,
     // not yet written and not yet part of the trace; the caller writes the first `used`
-    // of them, in the order they arrived, none with a frequency that is not a number
-    // (which Set would not store), and EndAppend makes the trace exactly what Set of
-    // each of them in turn would have made it. `ascending` promises that each frequency
+    // of them, in the order they arrived, and EndAppend makes the trace exactly what Set
+    // of each of them in turn would have made it (so a frequency that is not a number is
+    // left out). `ascending` promises that each frequency
     // is above the one before it, which spares the check. Room that is reserved but
     // never written costs address space only.
     std::span<Point> BeginAppend(std::size_t count);

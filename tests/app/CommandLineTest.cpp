@@ -344,7 +344,8 @@ TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
 
 TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     LimitFolder f;
-    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+    for (const char* name :
+         {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
         SCOPED_TRACE(name);
         FileCommand command;
         command.file = SamplePath("sample.bsa");
@@ -400,6 +401,10 @@ TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     TempDir dir;
     WriteFileBytes(dir.File("broken.csv"), "Frequency,Peak\n1,40\n2,x\n3,41\n");
     EXPECT_TRUE(Has(Info(dir.File("broken.csv")), "skipped rows: 1\n"));
+    // Receiver text files count the trace lines that are no measurement alike.
+    WriteFileBytes(dir.File("nan.bsa"), "freq:1 lev:40\nfreq:2 lev:nan\navfreq:inf avlev:1\n");
+    const std::string text = Info(dir.File("nan.bsa"));
+    EXPECT_TRUE(Has(text, "file kind: 2\nskipped rows: 2\nscan points: 1\n")) << text;
 }
 
 // An export that holds nothing to show: one line with its reason, never an empty graph.
@@ -474,6 +479,22 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
     FileCommand command{dir.File("no/such/folder/out.bsa"), SamplePath("sample.bsa"), std::nullopt};
     EXPECT_EQ(RunConvert(command, dir.path(), params, store, err), 1);
     EXPECT_TRUE(Has(err.str(), "No such file or directory\n")) << err.str();
+}
+
+// Whatever a file holds, its export ends: a frequency that is not a number is no point.
+TEST(ExportCommand, CsvOfAFileWithAFrequencyThatIsNoNumberEnds) {
+    ::alarm(20); // an export that never ends would fill the disk; this is no timing
+    TempDir dir;
+    WriteFileBytes(dir.File("nan.csv"), "Frequency,Peak,Average\n1,10,3\nnan,5,4\n2,6,7\n");
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream err;
+    FileCommand command{dir.File("out.csv"), dir.File("nan.csv"), std::nullopt, std::nullopt};
+    ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
+    ::alarm(0);
+    const std::string csv = ReadFileBytes(dir.File("out.csv"));
+    EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n1,10,3\n2,6,7\n\n"))
+        << csv;
 }
 
 TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {

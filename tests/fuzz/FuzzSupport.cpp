@@ -221,6 +221,9 @@ std::string RecordsDifference(const Records& a, const Records& b) {
         return "AV transducer differs";
     if (!SameBytes(a.store.namesInForce, b.store.namesInForce))
         return "names of the tables in force differ";
+    if (a.store.import.skippedRows != b.store.import.skippedRows)
+        return "rows that could not be read: " + std::to_string(a.store.import.skippedRows) +
+               " and " + std::to_string(b.store.import.skippedRows);
     return {};
 }
 

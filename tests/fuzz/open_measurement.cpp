@@ -1,13 +1,15 @@
 // Opening a file as the document does, on any bytes: the kind is chosen by content (a
-// receiver text file by its first line, then the records by length and values, then a
-// text file with a key anywhere); a file and the same bytes in memory open alike; a
-// refused file changes nothing; an opened one shows that file alone.
+// receiver text file by its first line, then the records by NUL bytes, length and
+// values, then a text file with a key anywhere); a file and the same bytes in memory
+// open alike; a refused file changes nothing; an opened one shows that file alone, and
+// its CSV export ends, with a row for at most each point.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "record/CsvExport.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/ReceiverText.h"
@@ -66,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    // Whatever the traces hold, the export walks them once: a row for each frequency of
+    // either trace, then the final-test rows.
+    const std::size_t points = fromBuffer.store.scanTrace.Size() + fromBuffer.store.avTrace.Size();
+    const std::size_t csvBytes = FormatCsv(fromBuffer.store).size();
+    FUZZ_CHECK(csvBytes <= 4096 + 64 * points + 2 * kFinalTestRows * 256,
+               "the CSV export of " + std::to_string(points) + " points has " +
+                   std::to_string(csvBytes) + " bytes");
+
     // The file alone: what the chosen reader makes of it after the resets of an open.
     Records expected = shown;
     const std::span<const unsigned char> all(data, size);
@@ -80,14 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PutTablesInForceAfterOpen(true, expected.params, expected.store);
         break;
     case kFileRecords18:
-        FUZZ_CHECK(size % 18 == 0 && !BeginsWithReceiverTextKey(bytes),
+        FUZZ_CHECK(size % 18 == 0 && !BeginsWithReceiverTextKey(bytes) &&
+                       std::memchr(data, 0, size),
                    "18-byte records in a file of " + std::to_string(size) + " bytes");
         resetOnOpen(expected.params, expected.store);
         readRecordFile18(all, expected.params, expected.store);
         PutTablesInForceAfterOpen(false, expected.params, expected.store);
         break;
     case kFileRecords26:
-        FUZZ_CHECK(size % 26 == 0 && !BeginsWithReceiverTextKey(bytes),
+        FUZZ_CHECK(size % 26 == 0 && !BeginsWithReceiverTextKey(bytes) &&
+                       std::memchr(data, 0, size),
                    "26-byte records in a file of " + std::to_string(size) + " bytes");
         resetOnOpen(expected.params, expected.store);
         readRecordFile26(all, expected.params, expected.store);

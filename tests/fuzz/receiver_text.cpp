@@ -22,7 +22,9 @@ template <std::size_t N> void CheckField(const char (&field)[N], const char* nam
 void CheckTrace(const SpectrumTrace& trace, const char* name) {
     const auto points = trace.Points();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        FUZZ_CHECK(!std::isnan(points[i].freq), std::string(name) + " holds a NaN frequency");
+        FUZZ_CHECK(std::fabs(points[i].freq) <= 1e6f && std::fabs(points[i].level) <= 1e6f,
+                   std::string(name) + " holds a value that is no measurement at point " +
+                       std::to_string(i));
         FUZZ_CHECK(i == 0 || points[i - 1].freq < points[i].freq,
                    std::string(name) + " is not in ascending frequency at point " +
                        std::to_string(i));

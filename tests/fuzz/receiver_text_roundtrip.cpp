@@ -1,11 +1,12 @@
 // The receiver text writer, then the reader, against the records the writer was given:
-// what is read back is what was written, to the precision of the format - "%.3f" for
-// the scan ranges, the final tests, the limit and transducer points, six significant
-// digits ("%g") for the traces - and as the format's rules have it for what cannot come
-// back as it was: values of 0 or less that the writer leaves out (a range with one
-// takes the next range's place), rows after a final test at 0, points after a limit or
-// factor of 0 or less, trace points that print alike (the later level stays), texts
-// without their leading blanks and cut to the field they are read into.
+// every number read back is the float the store held (a scan range, a double, as the
+// float the reader makes of it), whatever digits the format's "%.3f" and "%g" would have
+// left - and as the format's rules have it for what cannot come back as it was: values
+// of 0 or less that the writer leaves out (a range with one takes the next range's
+// place), rows after a final test at 0, points after a limit or factor of 0 or less,
+// trace points that are no measurement (not finite, or beyond ±10^6: skipped and
+// counted), texts without their leading blanks and cut to the field they are read into.
+// A file whose numbers the format's own digits give back is written with those digits.
 //
 // Input: the records, part by part (see Generate).
 
@@ -22,6 +23,7 @@
 #include "FuzzSupport.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
+#include "record/NumberFormat.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
 #include "record/TextScan.h"
@@ -93,17 +95,47 @@ Records Generate(ByteReader& in) {
     return w;
 }
 
-// A number as the format writes it and the C library reads it back.
-float Back(const char* format, double value) {
-    char text[400];
-    std::snprintf(text, sizeof text, format, value);
-    return std::strtof(text, nullptr);
-}
+// What the store holds after reading a number written from `value`.
 float Fixed3(double value) {
-    return Back("%.3f", value);
+    // A NaN is written "nan" or "-nan": its payload is not.
+    if (std::isnan(value))
+        return std::strtof(std::signbit(value) ? "-nan" : "nan", nullptr);
+    return RoundToFloat(value);
 }
-float General(float value) {
-    return Back("%g", static_cast<double>(value));
+
+// Whether the C library gives `value` back from `text`.
+bool GivesBack(const char* text, float value) {
+    const float back = std::strtof(text, nullptr);
+    return back == value || (std::isnan(back) && std::isnan(value));
+}
+
+// Every "startfreq:", "tablefreq:", "limitfreq:", "freq:" ... line of `text` whose
+// numbers the format's own digits ("%.3f", "%g") give back as they are written.
+bool WrittenAsTheFormatSays(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        const bool general = line.starts_with("freq:") || line.starts_with("avfreq:");
+        const bool fixed = line.starts_with("startfreq:") || line.starts_with("tablefreq") ||
+                           line.starts_with("limitfreq:") || line.starts_with("tdrfreq:");
+        if (!general && !fixed)
+            continue;
+        // The numbers after each colon, as written.
+        for (std::size_t colon = line.find(':'); colon != std::string::npos;
+             colon = line.find(':', colon + 1)) {
+            const char* number = line.c_str() + colon + 1;
+            const float value = std::strtof(number, nullptr);
+            char own[400];
+            std::snprintf(own, sizeof own, general ? "%g" : "%.3f",
+                          general ? static_cast<double>(value) : std::strtod(number, nullptr));
+            const std::size_t length = std::strcspn(number, " ");
+            if (GivesBack(own, value) && std::string_view(number, length) != own)
+                return false;
+        }
+    }
+    return true;
 }
 
 // A text as the reader takes it: without the blanks after the key.
@@ -149,15 +181,17 @@ Records Expected(const Records& w) {
     ReadBack(e.store.namesInForce.limitName, GetTextField(s.namesInForce.limitName));
     ReadBack(e.store.namesInForce.transducerName, GetTextField(s.namesInForce.transducerName));
 
-    // The traces: a later point that prints like an earlier one replaces its level.
+    // The traces: every point that is a measurement comes back as it was.
+    e.store.import = ImportInfo{};
     for (auto [from, to] :
          {std::pair{&s.scanTrace, &e.store.scanTrace}, std::pair{&s.avTrace, &e.store.avTrace}}) {
-        std::map<float, float> points;
-        for (const auto& pt : from->Points())
-            points.insert_or_assign(General(pt.freq), General(pt.level));
         to->Clear();
-        for (const auto& [f, level] : points)
-            to->Set(f, level);
+        for (const auto& pt : from->Points()) {
+            if (std::fabs(pt.freq) <= 1e6f && std::fabs(pt.level) <= 1e6f)
+                to->Set(pt.freq, pt.level);
+            else
+                ++e.store.import.skippedRows;
+        }
     }
 
     e.store.finalTests = FinalTestTable{};
@@ -242,5 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Records expected = Expected(written);
     FUZZ_CHECK(RecordsDifference(read, expected).empty(),
                RecordsDifference(read, expected) + "\n  in the file:\n" + Printable(text));
+    FUZZ_CHECK(WrittenAsTheFormatSays(text),
+               "a number is written with more digits than it needs:\n" + Printable(text));
     return 0;
 }

@@ -1,9 +1,10 @@
 // The receiver's record files of 18-byte and 26-byte records, chosen by length, held
 // to a plain model of the format: at most 402 records, in file order, a later level
-// replacing an earlier one at the same frequency; the first record's frequency starts
-// the scan range and the last one read ends it, at a step of 0.002. A file whose
-// records are not numbers within ±10^6 with some frequency above 0 holds no
-// measurement.
+// replacing an earlier one at the same frequency; a record whose values are not all
+// numbers within ±10^6 is skipped and counted; the first record read starts the scan
+// range and the last one ends it, at a step of 0.002. A file without a NUL byte in its
+// first 64 KiB, or whose records are mostly no measurement or have no frequency above
+// 0, holds no records.
 
 #include <algorithm>
 #include <cmath>
@@ -25,18 +26,27 @@ double At(const std::uint8_t* p) {
     return v;
 }
 
+// Whether a record's values are all numbers within ±10^6.
+bool Measured(const std::uint8_t* record, std::size_t R) {
+    for (std::size_t k = 0; k < (R == 26 ? 3u : 2u); ++k)
+        if (!(std::fabs(At(record + 2 + 8 * k)) <= 1e6))
+            return false;
+    return true;
+}
+
 // Whether the first records of `size` bytes of `R`-byte records make a measurement.
 bool HoldsAMeasurement(const std::uint8_t* data, std::size_t size, std::size_t R) {
+    if (!std::memchr(data, 0, std::min<std::size_t>(size, 64 * 1024)))
+        return false;
     const std::size_t count = std::min<std::size_t>(size / R, 402);
+    std::size_t measured = 0;
     bool anyFrequency = false;
     for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t k = 0; k < (R == 26 ? 3u : 2u); ++k) {
-            const double v = At(data + i * R + 2 + 8 * k);
-            if (!(std::fabs(v) <= 1e6))
-                return false;
-            anyFrequency = anyFrequency || (k == 0 && v > 0.0);
+        if (Measured(data + i * R, R)) {
+            ++measured;
+            anyFrequency = anyFrequency || At(data + i * R + 2) > 0.0;
         }
-    return anyFrequency;
+    return anyFrequency && 2 * measured >= count;
 }
 
 // A trace as the model has it; -0 and +0 are one frequency.
@@ -93,8 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Model scan, average;
     const std::size_t count = std::min<std::size_t>(size / R, 402);
+    std::size_t skipped = 0;
+    const std::uint8_t* first = nullptr;
+    const std::uint8_t* last = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* record = data + i * R;
+        if (!Measured(record, R)) {
+            ++skipped;
+            continue;
+        }
+        first = first ? first : record;
+        last = record;
         const float f = static_cast<float>(At(record + 2));
         scan.insert_or_assign(f, static_cast<float>(At(record + 10)));
         if (R == 26)
@@ -102,9 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckTrace(r.store.scanTrace, scan, "scan trace");
     CheckTrace(r.store.avTrace, average, "average trace");
-    FUZZ_CHECK(SameDouble(r.params.startFreq, At(data + 2)) &&
-                   SameDouble(r.params.stopFreq, At(data + (count - 1) * R + 2)) &&
-                   r.params.freqStep == 0.002,
+    FUZZ_CHECK(r.store.import.skippedRows == skipped, std::to_string(r.store.import.skippedRows) +
+                                                          " records skipped, " +
+                                                          std::to_string(skipped) + " expected");
+    FUZZ_CHECK(SameDouble(r.params.startFreq, At(first + 2)) &&
+                   SameDouble(r.params.stopFreq, At(last + 2)) && r.params.freqStep == 0.002,
                "scan range " + Describe(r.params.startFreq) + " to " + Describe(r.params.stopFreq) +
                    " step " + Describe(r.params.freqStep));
     // The open empties what the file does not bring: final tests and the further

@@ -30,9 +30,12 @@ Records Expected(const Records& before, const LinePattern* line, const ScanReadi
     e.store.textHeaderLoaded = true;
     const auto value = [&](std::size_t i) { return static_cast<float>(r.values[i]); };
     if (line == &kTraceLine || line == &kAverageLine) {
-        // A point needs both numbers; a frequency that is no number has no place.
-        if (r.matched == 3 && !std::isnan(value(0)))
+        // A point needs both numbers, each a measurement: finite and within ±10^6. A
+        // line without one is counted as a row that could not be read.
+        if (r.matched == 3 && std::fabs(value(0)) <= 1e6f && std::fabs(value(1)) <= 1e6f)
             (line == &kTraceLine ? e.store.scanTrace : e.store.avTrace).Set(value(0), value(1));
+        else
+            e.store.import.skippedRows = 1;
     } else if (line == &kFinalTestLine || line == &kFinalTestAvLine) {
         if (r.matched == 3) {
             const int column = line == &kFinalTestLine ? 0 : 1;
@@ -66,12 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool lastLine = data[0] & 0x10;
     std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t lineEnd = input.find('\n');
-    std::string_view rest = input.substr(0, lineEnd);
-    std::string text = std::string(line->key) + std::string(rest);
+    // A CR alone ends a line too: within the line it becomes a blank, as it is to the
+    // C library, and only a CR right before the line end stays.
+    std::string line1(input.substr(0, lineEnd));
+    for (std::size_t i = 0; i + 1 < line1.size(); ++i)
+        line1[i] = line1[i] == '\r' ? ' ' : line1[i];
+    std::string_view rest = line1;
+    std::string text = std::string(line->key) + line1;
     if (!lastLine && lineEnd != std::string_view::npos) {
         std::string more(input.substr(lineEnd + 1));
         for (char& c : more)
-            c = c == '\n' ? ' ' : c;
+            c = c == '\n' || c == '\r' ? ' ' : c;
         text += "\n#" + more;
     }
     // The reader takes a CR at the end of a line as part of the line end.

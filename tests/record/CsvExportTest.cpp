@@ -1,5 +1,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "record/CsvExport.h"
 #include "record/DataStore.h"
@@ -58,6 +59,28 @@ TEST(CsvExport, EndsWithTheVerdictOnTheRows) {
         store.finalTests.finalTestLevel[0][0] = c.qpLevel;
         EXPECT_TRUE(FormatCsv(store).ends_with(c.last)) << FormatCsv(store);
     }
+}
+
+// The two traces meet at every frequency they share, -0 and +0 as one, infinities in
+// their places: every row takes a point of one of the traces at least, and the export
+// has a row for each frequency.
+TEST(CsvExport, EveryRowTakesAPointOfATrace) {
+    const float inf = std::numeric_limits<float>::infinity();
+    DataStore store;
+    for (float f : {-inf, 0.0f, 1.0f, 3.0f})
+        store.scanTrace.Set(f, 10.0f + f);
+    for (float f : {-0.0f, 2.0f, 3.0f, inf})
+        store.avTrace.Set(f, 20.0f);
+    EXPECT_EQ(FormatCsv(store), "frequency (MHz),main level,average level\n"
+                                "-inf,-inf,\n"
+                                "0,10,20\n"
+                                "1,11,\n"
+                                "2,,20\n"
+                                "3,13,20\n"
+                                "inf,,20\n"
+                                "\n"
+                                "list,index,frequency (MHz),level,limit,margin\n"
+              "verdict,none\n");
 }
 
 } // namespace

@@ -120,6 +120,15 @@ TEST(Document, AnExportWithoutAPointIsRefusedWithItsReason) {
     EXPECT_EQ(f.doc.fileKind, 2);
 }
 
+// A receiver text file tells its trace lines that are no measurement as an export does.
+TEST(Document, AReceiverTextFileWithLinesThatAreNoMeasurementSaysSo) {
+    DocFixture f;
+    WriteFileBytes(f.dir.File("nan.bsa"), "freq:1 lev:40\nfreq:2 lev:nan\nfreq:3 lev:1e9\n");
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("nan.bsa")));
+    EXPECT_EQ(gStore.scanTrace.Size(), 1u);
+    EXPECT_EQ(f.messages.texts, std::vector<std::string>{"文件中有 2 行数据无法读取，已跳过。"});
+}
+
 TEST(Document, SavingByExtension) {
     DocFixture f;
     ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));

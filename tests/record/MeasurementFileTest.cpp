@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -32,6 +33,29 @@ std::string Record26(double f, double level, double average) {
     std::memcpy(&r[10], &level, 8);
     std::memcpy(&r[18], &average, 8);
     return r;
+}
+
+// Three records of a receiver as it writes them (counts 1, 2, 3 in their leading bytes),
+// whose frequencies near 30 MHz happen to hold the bytes "\nfreq," and "\n1,2\n": a
+// header row and a row of numbers, to whoever looks for a table.
+std::string RecordsThatLookLikeATable() {
+    const auto record = [](std::uint16_t count, const char(&freq)[9], double level) {
+        std::string r(18, '\0');
+        std::memcpy(&r[0], &count, 2);
+        std::memcpy(&r[2], freq, 8);
+        std::memcpy(&r[10], &level, 8);
+        return r;
+    };
+    std::string third = Record18(30.5, 44.0);
+    third[0] = 3;
+    return record(1, "\nfreq,\x3e\x40", 45.0) + record(2, "\n1,2\n\0\x3e\x40", 44.5) + third;
+}
+
+// Text whose length is a multiple of a record's, without a key on its first line.
+std::string TextOfLength(std::string text, std::size_t multiple) {
+    while (text.size() % multiple != 0)
+        text.insert(text.size() - 1, " ");
+    return text;
 }
 
 const char* const kTextFile = "operator:Li Ming\ntesttime:2026/1/2/3:4\ndetector:3\nttime:50\n"
@@ -134,6 +158,7 @@ TEST(OpenMeasurementFile, WhatHoldsAMeasurement) {
         {"header lines and no points", "operator:Li\nremark:empty scan\n", kFileReceiverText},
         {"a marker line alone", "scandata:\n", kFileReceiverText},
         {"a key on a later line", "# exported\nfreq:1 lev:2\n", kFileReceiverText},
+        {"a key on a later line after a CR alone", "# exported\rfreq:1 lev:2\r", kFileReceiverText},
         {"a key on a later line, records' length, no record measurement",
          "#\n" + std::string(30, 'x') + "\nfreq:1 lev:2\n", kFileReceiverText},
         {"18-byte records", Record18(10.0, 50.0) + Record18(20.0, -1e6), kFileRecords18},
@@ -141,6 +166,7 @@ TEST(OpenMeasurementFile, WhatHoldsAMeasurement) {
          Record18(0.0, 1.0) + Record18(-5.0, 1.0) + Record18(1e6, 2.0), kFileRecords18},
         {"26-byte records", Record26(10.0, 50.0, 40.0) + Record26(20.0, 51.0, 41.0),
          kFileRecords26},
+        {"records whose bytes look like a table", RecordsThatLookLikeATable(), kFileRecords18},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -171,12 +197,8 @@ TEST(OpenMeasurementFile, AFileWithoutAMeasurementIsRefusedAndChangesNothing) {
         {"a README", "Ravur\n=====\n\nA viewer for EMI measurements.\r\nfrequency: 1\n"},
         {"keys in the wrong case or after a blank", "Freq:1 lev:2\n freq:1 lev:2\nREMARK:x\n"},
         {"random bytes of a record length", random},
-        {"a NaN level", Record18(10.0, 50.0) + Record18(20.0, nan)},
-        {"an infinite frequency", Record18(inf, 50.0) + Record18(20.0, 1.0)},
-        {"a level beyond 10^6", Record18(10.0, 1.5e6) + Record18(20.0, 1.0)},
-        {"a frequency beyond -10^6", Record18(-2e6, 1.0) + Record18(20.0, 1.0)},
+        {"mostly no measurement", Record18(10.0, 50.0) + Record18(20.0, nan) + Record18(inf, 1.0)},
         {"no frequency above 0", Record18(0.0, 50.0) + Record18(-1.0, 50.0)},
-        {"a NaN average level", Record26(10.0, 50.0, nan) + Record26(20.0, 51.0, 41.0)},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -203,6 +225,81 @@ TEST(OpenMeasurementFile, AFileWithoutAMeasurementIsRefusedAndChangesNothing) {
             ExpectSameStore(o, before);
             EXPECT_EQ(o.store.scanTrace.Find(1.0f), 2.0f) << c.what;
         }
+    }
+}
+
+// Text holds no NUL byte, which every record does: no length makes it records. Such
+// headerless tables are read as the tables they are.
+TEST(OpenMeasurementFile, TextOfARecordLengthIsNeverRecords) {
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        float f, level;
+    } cases[] = {
+        {"a headerless table of 18-byte records' length",
+         TextOfLength("0.15,45.2\n0.2,44.1\n0.25,43.9\n0.3,40.5\n", 18), 0.25f, 43.9f},
+        {"a log of 26-byte records' length",
+         TextOfLength("30.000,40.00\n30.500,40.25\n31.000,40.50\n31.500,40.75\n32.000,41.00\n"
+                      "32.500,41.25\n33.000,41.50\n33.500,41.75\n34.000,42.00\n",
+                      26),
+         31.5f, 40.75f},
+        {"UTF-16 text (NUL bytes and all) of 18-byte records' length",
+         [] {
+             std::string text = "Frequency,Peak\n1,40\n2,41\n3,42\n";
+             while ((2 + 2 * text.size()) % 18 != 0)
+                 text += '\n';
+             std::string bytes = "\xFF\xFE";
+             for (char ch : text)
+                 bytes += std::string{ch, '\0'};
+             return bytes;
+         }(),
+         2.0f, 41.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o;
+        const OpenResult r = OpenMeasurementBuffer(c.bytes, o.params, o.store);
+        ASSERT_TRUE(r.opened) << r.error;
+        EXPECT_EQ(o.store.import.format, "delimited table");
+        EXPECT_EQ(o.store.scanTrace.Find(c.f), c.level);
+    }
+}
+
+// A record whose values are not all finite numbers within ±10^6 is no measurement:
+// skipped and counted, the scan range taken from the records that are.
+TEST(OpenMeasurementFile, RecordsThatAreNoMeasurementAreSkippedAndCounted) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FileKind kind;
+        std::size_t points, skipped;
+        double start, stop;
+    } cases[] = {
+        {"a NaN level", Record18(10.0, 50.0) + Record18(20.0, nan), kFileRecords18, 1, 1, 10, 10},
+        {"an infinite first frequency", Record18(inf, 50.0) + Record18(20.0, 1.0), kFileRecords18,
+         1, 1, 20, 20},
+        {"a level beyond 10^6", Record18(10.0, 1.5e6) + Record18(20.0, 1.0) + Record18(30.0, 2.0),
+         kFileRecords18, 2, 1, 20, 30},
+        {"a last frequency beyond -10^6", Record18(10.0, 1.0) + Record18(-2e6, 1.0), kFileRecords18,
+         1, 1, 10, 10},
+        {"a NaN average level", Record26(10.0, 50.0, nan) + Record26(20.0, 51.0, 41.0),
+         kFileRecords26, 1, 1, 20, 20},
+        {"10^6 itself", Record18(1e6, -1e6) + Record18(20.0, 1.0), kFileRecords18, 2, 0, 1e6, 20},
+    };
+    for (const Case& c : cases) {
+        Opened o;
+        const OpenResult r = OpenMeasurementBuffer(c.bytes, o.params, o.store);
+        ASSERT_TRUE(r.opened) << c.what;
+        EXPECT_EQ(r.fileKind, c.kind) << c.what;
+        EXPECT_EQ(o.store.scanTrace.Size(), c.points) << c.what;
+        EXPECT_EQ(o.store.avTrace.Size(), c.kind == kFileRecords26 ? c.points : 0u) << c.what;
+        for (const auto& pt : o.store.scanTrace.Points())
+            EXPECT_TRUE(std::fabs(pt.level) <= 1e6f) << c.what;
+        EXPECT_EQ(o.store.import.skippedRows, c.skipped) << c.what;
+        EXPECT_EQ(+o.params.startFreq, c.start) << c.what;
+        EXPECT_EQ(+o.params.stopFreq, c.stop) << c.what;
     }
 }
 

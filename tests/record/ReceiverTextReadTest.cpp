@@ -142,7 +142,9 @@ std::string Number(Rng& rng) {
 
 // A number line: the key, the numbers with the line's literals between them (as
 // written, with other white space, without the blank, or wrong), and what may follow.
-std::string NumberLine(Rng& rng, std::string_view key, const std::vector<std::string>& literals) {
+// `blanks`: other white space before a literal (a CR, where it ends no line).
+std::string NumberLine(Rng& rng, std::string_view key, const std::vector<std::string>& literals,
+                       const char* blanks = "\t \r") {
     std::string line(key);
     line += Number(rng);
     for (const std::string& literal : literals) {
@@ -151,7 +153,7 @@ std::string NumberLine(Rng& rng, std::string_view key, const std::vector<std::st
             line += literal.substr(1);
             break;
         case 1:
-            line += "\t \r" + literal.substr(1) + "  ";
+            line += blanks + literal.substr(1) + "  ";
             break;
         case 2:
             line += literal.substr(0, literal.size() - 2) + ";";
@@ -192,14 +194,17 @@ struct Expected {
     float range[3] = {0, 0, 0};
     double ranges[5][3] = {};
     std::string eut;
+    std::size_t skippedRows = 0; // trace lines that are no measurement
 
     void Line(const LineKind& kind, const std::string& line) {
         float v[3] = {0, 0, 0};
         const int n = std::sscanf(line.c_str(), kind.pattern, &v[0], &v[1], &v[2]);
         const std::string_view key = kind.key;
         if (key == "freq:" || key == "avfreq:") {
-            if (n == 2 && !std::isnan(v[0]))
+            if (n == 2 && std::fabs(v[0]) <= 1e6f && std::fabs(v[1]) <= 1e6f)
                 traces[key == "avfreq:"][v[0]] = v[1];
+            else
+                ++skippedRows;
         } else if (key == "tablefreq:" || key == "tablefreqav:") {
             auto& rows = finalTests[key == "tablefreqav:"];
             if (n == 2 && rows.size() < kFinalTestRows)
@@ -224,11 +229,33 @@ struct TestFile {
     std::map<float, std::string> lastLineOf[2]; // for the failure messages
 };
 
+// How the lines of a file end.
+enum class LineEnds { LfAndCrLf, CrAlone, AllThree };
+
+const char* LineEnd(Rng& rng, LineEnds ends) {
+    switch (ends) {
+    case LineEnds::LfAndCrLf:
+        return Below(rng, 4) ? "\n" : "\r\n";
+    case LineEnds::CrAlone:
+        return "\r";
+    case LineEnds::AllThree:
+        break;
+    }
+    return Pick(rng, {"\n", "\r\n", "\r", "\r"});
+}
+
 // About `bytes` of lines: mostly trace lines, and among them the lines whose order
 // counts and header lines, spread over the whole file. Before every multiple of
 // `straddle` a number line is placed across it, cut at any of its characters.
-TestFile MakeFile(Rng& rng, std::size_t bytes, std::size_t straddle) {
+TestFile MakeFile(Rng& rng, std::size_t bytes, std::size_t straddle,
+                  LineEnds ends = LineEnds::LfAndCrLf) {
+    // The line that places a number line across a boundary ends in one byte. A file
+    // whose first line ends at a CR alone ends its lines at CR; an LF ends one too.
+    const char* const padEnd = ends == LineEnds::LfAndCrLf ? "\n" : "\r";
+    const char* const blanks = ends == LineEnds::LfAndCrLf ? "\t \r" : "\t \v";
     TestFile f;
+    if (ends != LineEnds::LfAndCrLf)
+        f.text += "#\r";
     std::size_t totalWeight = 0;
     for (const LineKind& k : kKinds)
         totalWeight += k.weight;
@@ -238,27 +265,28 @@ TestFile MakeFile(Rng& rng, std::size_t bytes, std::size_t straddle) {
         std::size_t w = Below(rng, totalWeight + 1);
         if (w == totalWeight) {
             f.expected.eut = "EUT" + std::to_string(eut++);
-            f.text += (Below(rng, 2) ? "eut:" : "eut: ") + f.expected.eut + "\n";
+            f.text += (Below(rng, 2) ? "eut:" : "eut: ") + f.expected.eut + LineEnd(rng, ends);
             continue;
         }
         const LineKind* kind = kKinds;
         while (w >= kind->weight)
             w -= kind++->weight;
-        const std::string line = NumberLine(rng, kind->key, kind->literals);
+        const std::string line = NumberLine(rng, kind->key, kind->literals, blanks);
         const std::size_t cut = 1 + Below(rng, line.size());
         if (f.text.size() + line.size() + 512 > boundary) {
             // A line of padding, so that the boundary falls `cut` bytes into this line.
             const std::size_t pad = boundary - cut - f.text.size() - 2;
-            f.text += "#" + std::string(pad, 'p') + "\n";
+            f.text += "#" + std::string(pad, 'p') + padEnd;
             boundary += straddle;
         }
         f.text += line;
-        f.text += Below(rng, 4) ? "\n" : "\r\n";
+        f.text += LineEnd(rng, ends);
         f.expected.Line(*kind, line);
         const std::string_view key = kind->key;
         if (key == "freq:" || key == "avfreq:") {
             float v[2];
-            if (std::sscanf(line.c_str(), kind->pattern, &v[0], &v[1]) == 2 && !std::isnan(v[0]))
+            if (std::sscanf(line.c_str(), kind->pattern, &v[0], &v[1]) == 2 &&
+                std::fabs(v[0]) <= 1e6f && std::fabs(v[1]) <= 1e6f)
                 f.lastLineOf[key == "avfreq:"][v[0]] = line;
         }
     }
@@ -318,6 +346,7 @@ void ExpectRecords(const TestFile& f, const MeasurementParams& params, const Dat
                         (std::isnan(got[k][i]) && std::isnan(e.ranges[k][i])))
                 << "range line " << k << " number " << i;
     EXPECT_EQ(GetTextField(store.testHeader.eut), e.eut);
+    EXPECT_EQ(store.import.skippedRows, e.skippedRows);
 }
 
 std::vector<std::string> Collect(auto walk) {
@@ -371,12 +400,12 @@ TEST(ForEachLineIn, TheRangesOfACutHandOverEachLineOnceAsTheWholeWalkDoes) {
     }
 }
 
-TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibrary) {
+void ReadsEveryNumberLineAsTheCLibrary(LineEnds ends) {
     Rng rng(20260101);
     // Lines across every multiple of 1 MiB (so across every read of the file, whatever
     // their size) and of 64 KiB.
-    const TestFile big = MakeFile(rng, 3u << 20, 1u << 20);
-    const TestFile small = MakeFile(rng, 600u << 10, 64u << 10);
+    const TestFile big = MakeFile(rng, 3u << 20, 1u << 20, ends);
+    const TestFile small = MakeFile(rng, 600u << 10, 64u << 10, ends);
     TempDir dir;
     const TextReadPlan plans[] = {
         {},           // as the reader chooses
@@ -406,10 +435,25 @@ TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibrary) {
                                   std::to_string(f->text.size()) + " bytes, " +
                                   std::to_string(plan.threads) + " threads, blocks of " +
                                   std::to_string(plan.blockBytes));
-                if (HasFatalFailure())
+                if (::testing::Test::HasFatalFailure())
                     return;
             }
         }
+    }
+}
+
+TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibrary) {
+    ReadsEveryNumberLineAsTheCLibrary(LineEnds::LfAndCrLf);
+}
+
+// Old Mac files end their lines at CR alone, at any size; such a file may hold LF and
+// CR LF line ends as well.
+TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibraryWhateverTheLineEnds) {
+    for (LineEnds ends : {LineEnds::CrAlone, LineEnds::AllThree}) {
+        SCOPED_TRACE(ends == LineEnds::CrAlone ? "CR alone" : "LF, CR LF and CR alone");
+        ReadsEveryNumberLineAsTheCLibrary(ends);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

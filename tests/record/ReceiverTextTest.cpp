@@ -1,5 +1,7 @@
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,9 +131,125 @@ TEST(ReceiverTextWriter, WritesTraceValuesInGeneralNotation) {
     for (float f : {0.15f, 30.0f, 123456.0f, 1234567.0f, 0.00001f})
         r.store.scanTrace.Set(f, -f);
     std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+    // Six significant digits would make 1234567 another float: it takes the seventh.
     EXPECT_NE(text.find("freq:1e-05 lev:-1e-05\r\nfreq:0.15 lev:-0.15\r\nfreq:30 lev:-30\r\n"
-                        "freq:123456 lev:-123456\r\nfreq:1.23457e+06 lev:-1.23457e+06\r\n"),
+                        "freq:123456 lev:-123456\r\nfreq:1234567 lev:-1234567\r\n"),
               std::string::npos);
+}
+
+// Each number is written as the format says ("%g" for the traces, "%.3f" for the rest)
+// where the reader gives the same float back from that; otherwise with the fewest
+// further digits that do.
+TEST(ReceiverTextWriter, WritesEveryNumberSoThatItReadsBackTheSame) {
+    struct Case {
+        const char* what;
+        float value;
+        const char* general; // as a trace value
+        const char* fixed;   // as a final-test, limit or transducer value
+    } cases[] = {
+        {"the format's digits are enough", 45.2f, "45.2", "45.200"},
+        {"a whole number", 66.0f, "66", "66.000"},
+        {"a final-test frequency between two of three decimals", 0.1725f, "0.1725", "0.1725"},
+        {"2 kHz steps above 1000 MHz", 1000.002f, "1000.002", "1000.002"},
+        {"eight significant digits", 1234.5678f, "1234.5677", "1234.5677"},
+        {"a tiny negative value", -0.0001f, "-0.0001", "-0.0001"},
+        {"a small value", 1e-10f, "1e-10", "0.0000000001"},
+        {"no number", std::numeric_limits<float>::quiet_NaN(), "nan", "nan"},
+        {"an infinity", -std::numeric_limits<float>::infinity(), "-inf", "-inf"},
+    };
+    for (const Case& c : cases) {
+        Records r;
+        r.store.scanTrace.Set(1.0f, c.value);
+        r.store.finalTests.finalTestFreq[0][0] = 1.0f;
+        r.store.finalTests.finalTestLevel[0][0] = c.value;
+        const std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+        EXPECT_NE(text.find("freq:1 lev:" + std::string(c.general) + "\r\n"), std::string::npos)
+            << c.what;
+        EXPECT_NE(text.find("tablefreq:1.000 tablelev:" + std::string(c.fixed) + "\r\n"),
+                  std::string::npos)
+            << c.what;
+    }
+
+    // The scan ranges are doubles, read back as floats: their text must give the float
+    // the store holds after reading, the one nearest to the double.
+    struct Range {
+        const char* what;
+        double step;
+        const char* written;
+    } ranges[] = {
+        {"a step of three decimals", 0.005, "0.005"},
+        {"a 4.5 kHz step", 0.0045, "0.0045"},
+        {"a float's value as a double", double(0.0045f), "0.0045"},
+        {"a step nearer to a float than three decimals can tell", 0.1 + 1e-9, "0.100"},
+        {"a step below any float", 1e-60, "0.000"},
+    };
+    for (const Range& c : ranges) {
+        Records r;
+        r.params.startFreq = 0.15;
+        r.params.stopFreq = 30.0;
+        r.params.freqStep = c.step;
+        const std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+        EXPECT_NE(
+            text.find("startfreq:0.150 endfreq:30.000 freqstep:" + std::string(c.written) + "\r\n"),
+            std::string::npos)
+            << c.what << "\n"
+            << text;
+    }
+}
+
+// A save and an open give back every number the store held, and a second save writes
+// the same file as the first.
+TEST(ReceiverTextWriter, NothingIsLostOnASave) {
+    Records r;
+    for (int i = 0; i < 400; ++i) {
+        r.store.scanTrace.Set(1000.0f + 0.002f * static_cast<float>(i), 40.0f + 0.01f * i);
+        r.store.avTrace.Set(1000.0f + 0.002f * static_cast<float>(i), 30.0f);
+    }
+    r.params.startFreq = 1000.0;
+    r.params.stopFreq = 1000.798;
+    r.params.freqStep = 0.0045;
+    r.params.rangeStart[0] = 30.0;
+    r.params.rangeStop[0] = 1000.0;
+    r.params.rangeStep[0] = 0.0625;
+    r.store.finalTests.finalTestFreq[0][0] = 0.1725f;
+    r.store.finalTests.finalTestLevel[0][0] = 45.25f;
+    r.store.finalTests.finalTestFreq[0][1] = 1000.002f;
+    r.store.finalTests.finalTestLevel[0][1] = 33.3333f;
+    r.store.limits.limitFreq[0] = 0.15f;
+    r.store.limits.limitLevel[0] = 66.0f;
+    r.store.limits.limitFreq[1] = 0.1725f;
+    r.store.limits.limitLevel[1] = 65.125f;
+    r.store.pkqpTransducer.freq[0] = 0.15f;
+    r.store.pkqpTransducer.factor[0] = 0.0625f;
+    const std::string first = FormatReceiverText(r.params, r.store, ExampleTime());
+
+    Records back;
+    back.Read(first);
+    ASSERT_EQ(back.store.scanTrace.Size(), 400u);
+    ASSERT_EQ(back.store.avTrace.Size(), 400u);
+    for (std::size_t i = 0; i < 400; ++i) {
+        EXPECT_EQ(back.store.scanTrace[i].freq, r.store.scanTrace[i].freq);
+        EXPECT_EQ(back.store.scanTrace[i].level, r.store.scanTrace[i].level);
+    }
+    EXPECT_EQ(+back.params.freqStep, double(0.0045f));
+    EXPECT_EQ(+back.params.stopFreq, double(1000.798f));
+    EXPECT_EQ(+back.params.rangeStep[0], 0.0625);
+    EXPECT_EQ(std::memcmp(&back.store.finalTests, &r.store.finalTests, sizeof r.store.finalTests),
+              0);
+    EXPECT_EQ(std::memcmp(&back.store.limits, &r.store.limits, sizeof r.store.limits), 0);
+    EXPECT_EQ(std::memcmp(&back.store.pkqpTransducer, &r.store.pkqpTransducer,
+                          sizeof r.store.pkqpTransducer),
+              0);
+    EXPECT_EQ(FormatReceiverText(back.params, back.store, ExampleTime()), first);
+}
+
+// A file whose numbers the format's digits already give back is written as before.
+TEST(ReceiverTextWriter, TheSampleIsWrittenBackByteForByte) {
+    const std::string sample = ReadFileBytes(SamplePath("sample.bsa"));
+    Records r;
+    r.Read(sample);
+    EXPECT_EQ(r.store.scanTrace.Size(), 5970u);
+    EXPECT_TRUE(FormatReceiverText(r.params, r.store, ExampleTime()) == sample);
 }
 
 TEST(ReceiverTextReader, ReadsTheExampleFile) {
@@ -266,6 +384,72 @@ TEST(ReceiverTextReader, NumbersFollowTheirRules) {
     EXPECT_EQ(+r.params.rangeStart[0], 30.0);
     EXPECT_EQ(+r.params.rangeStop[0], 30.0);
     EXPECT_EQ(+r.params.rangeStep[0], double(0.005f));
+}
+
+// A trace line whose frequency or level is no finite number within ±10^6 is no
+// measurement: it is skipped and counted with the lines whose numbers do not parse.
+// Final-test rows are kept as they are read.
+TEST(ReceiverTextReader, TraceLinesThatAreNoMeasurementAreSkippedAndCounted) {
+    struct Case {
+        const char* line;
+        bool point;
+    } cases[] = {
+        {"freq:1 lev:nan", false},       {"freq:nan lev:1", false},
+        {"freq:inf lev:1", false},       {"avfreq:1 avlev:-inf", false},
+        {"freq:1e7 lev:1", false},       {"avfreq:-1000001 avlev:1", false},
+        {"freq:1 lev:1000000.1", false}, {"freq:1 lev:", false},
+        {"freq:abc lev:1", false},       {"freq:1000000 lev:-1e6", true},
+        {"avfreq:0 avlev:0", true},
+    };
+    std::string text;
+    std::size_t points = 0, skipped = 0;
+    for (const Case& c : cases) {
+        Records r;
+        r.Read(std::string(c.line) + "\n");
+        EXPECT_EQ(r.store.scanTrace.Size() + r.store.avTrace.Size(), c.point ? 1u : 0u) << c.line;
+        EXPECT_EQ(r.store.import.skippedRows, c.point ? 0u : 1u) << c.line;
+        text += std::string(c.line) + "\n";
+        (c.point ? points : skipped) += 1;
+    }
+    Records all;
+    all.Read(text + "tablefreq:1 tablelev:nan\ntablefreqav:nan tablelevav:1\n");
+    EXPECT_EQ(all.store.scanTrace.Size() + all.store.avTrace.Size(), points);
+    EXPECT_EQ(all.store.import.skippedRows, skipped);
+    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestLevel[0][0]));
+    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestFreq[0][1]));
+}
+
+// Lines end at CR LF, at LF, or at a CR alone (old Mac files); a file whose first line
+// ends at a CR alone may hold the others too. Where lines end at LF, a CR within a line
+// is a blank, as the C library reads it.
+TEST(ReceiverTextReader, LinesEndAtCrLfLfOrCrAlone) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string text = kExampleFile;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+            text.replace(at, 2, end), at += std::strlen(end);
+        Records r;
+        r.Read(text);
+        EXPECT_EQ(GetTextField(r.store.testHeader.operatorName), "Li")
+            << "line end " << int(end[0]);
+        EXPECT_EQ(GetTextField(r.store.testHeader.remark), "none");
+        EXPECT_EQ(+r.params.stopFreq, 30.0);
+        EXPECT_EQ(r.store.scanTrace.Size(), 2u);
+        EXPECT_EQ(r.store.avTrace.Find(0.155f), 29.7f);
+        EXPECT_EQ(r.store.limits.limitFreq[1], 30.0f);
+        EXPECT_EQ(r.store.pkqpTransducer.factor[0], 0.5f);
+    }
+    Records mixed;
+    mixed.Read("operator:Li\rremark:a b\r\nfreq:1 lev:2\rfreq:3 lev:4\nfreq:5 lev:\r6\r\r\n"
+               "avfreq:1 avlev:1\r");
+    EXPECT_EQ(GetTextField(mixed.store.testHeader.operatorName), "Li");
+    EXPECT_EQ(GetTextField(mixed.store.testHeader.remark), "a b");
+    EXPECT_EQ(mixed.store.scanTrace.Size(), 2u); // "freq:5 lev:" ends where its CR is
+    EXPECT_EQ(mixed.store.import.skippedRows, 1u);
+    EXPECT_EQ(mixed.store.avTrace.Size(), 1u);
+    Records lf;
+    lf.Read("freq:1 lev:2\nfreq:3\r lev:4\rfreq:5 lev:6\n");
+    EXPECT_EQ(lf.store.scanTrace.Size(), 2u);
+    EXPECT_EQ(lf.store.scanTrace.Find(3.0f), 4.0f);
 }
 
 TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {

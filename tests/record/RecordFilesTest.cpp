@@ -28,8 +28,8 @@ TEST(RecordFiles, KindIsChosenByLength) {
     struct Case {
         std::uint64_t length;
         FileKind kind;
-    } cases[] = {{0, kFileRecords18},  {36, kFileRecords18},     {52, kFileRecords26},
-                 {468, kFileRecords18}, {26, kFileRecords26},    {53, kFileReceiverText},
+    } cases[] = {{0, kFileRecords18},    {36, kFileRecords18},  {52, kFileRecords26},
+                 {468, kFileRecords18},  {26, kFileRecords26},  {53, kFileReceiverText},
                  {1, kFileReceiverText}, {9000, kFileRecords18}};
     for (const auto& c : cases)
         EXPECT_EQ(FileKindForLength(c.length), c.kind) << c.length;
@@ -72,9 +72,11 @@ TEST(RecordFiles, EqualFloatFrequenciesAreOnePointWithTheLaterLevel) {
     Records0 r;
     readRecordFile18(Records({{30.0, 1.0}, {30.0000000001, 2.0}, {1e300, 3.0}}, 18), r.params,
                      r.store);
-    EXPECT_EQ(r.store.scanTrace.Size(), 2u);
+    EXPECT_EQ(r.store.scanTrace.Size(), 1u);
     EXPECT_EQ(r.store.scanTrace.Find(30.0f), 2.0f);
-    EXPECT_EQ(r.store.scanTrace.Points().back().freq, INFINITY);
+    // A frequency beyond any receiver's (infinite as a float) is no point: it is counted.
+    EXPECT_EQ(r.store.import.skippedRows, 1u);
+    EXPECT_EQ(+r.params.stopFreq, 30.0000000001);
 }
 
 TEST(RecordFiles, AnEmptyFileUsesNoValueItDidNotRead) {

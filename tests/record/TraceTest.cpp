@@ -153,8 +153,10 @@ TEST(SpectrumTrace, AppendingInBulkIsSettingEachPointInTurn) {
                     t.Set(p.freq, p.level);
             } else {
                 // More room than is written, as a reader that does not know the count; a
-                // frequency that is not a number is not written, as Set does not store it.
-                std::erase_if(points, [](const auto& p) { return std::isnan(p.freq); });
+                // frequency that is not a number, written or not, is not stored, as Set
+                // does not store it.
+                if (rng() % 2)
+                    std::erase_if(points, [](const auto& p) { return std::isnan(p.freq); });
                 const auto room = t.BeginAppend(points.size() + rng() % 5);
                 std::copy(points.begin(), points.end(), room.begin());
                 t.EndAppend(points.size(), ascending);
