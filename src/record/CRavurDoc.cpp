@@ -84,6 +84,11 @@ bool CRavurDoc::OnNewDocument() {
     // Nothing of the measurement is emptied: the view keeps showing the same data
     // under an untitled document.
     pathName_.clear();
+    // The data are no longer the file's: its changes are not followed.
+    shownPath_.clear();
+    watch_.Watch(QString());
+    missedChange_ = false;
+    reloadNote_.clear();
     SetTitle(QStringLiteral("无标题"));
     return true;
 }

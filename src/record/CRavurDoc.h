@@ -45,7 +45,8 @@ class CRavurDoc final : public QObject {
     // written, momentarily empty, without a measurement) leaves everything as it was,
     // without a word; its next change reads it again. True when it was read.
     bool ReloadDocument();
-    // The path of the file shown (the last one opened), absolute; empty before.
+    // The path of the file shown (the last one opened), absolute; empty before, and
+    // after a new document.
     const QString& ShownPath() const { return shownPath_; }
     // Whether a change of the file shown reads it again; on by default. Switched on
     // after changes it missed, it reads the file at once.

@@ -20,9 +20,16 @@
 
 namespace {
 
-// Far longer than any change takes to be told: a test waits for the signal, never for
-// the time.
+// Far longer than any change takes to be told: a test waits for what it expects, never
+// for a time.
 constexpr int kPatience = 20000;
+
+// Waits until the level at 0.2 MHz is `level`: the file written last has been read. (A
+// burst of writing that the machine stretched may be told twice, so the next signal
+// alone might still be the one before.)
+bool ReadAgainWith(float level) {
+    return QTest::qWaitFor([level] { return gStore.scanTrace.Find(0.2f) == level; }, kPatience);
+}
 
 // The sample scan with the level at 0.2 MHz (60.48 in the sample) set to `level`.
 std::string SampleWithLevel(const std::string& level) {
@@ -96,13 +103,11 @@ TEST_F(FileReloadTest, ReadsTheFileAgainInPlaceAndAfterARenameKeepingTheView) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        QSignalSpy reloaded(doc, &CRavurDoc::reloaded);
         if (s.rename)
             Replace(SampleWithLevel(s.level));
         else
             WriteInPlace(SampleWithLevel(s.level));
-        ASSERT_TRUE(reloaded.wait(kPatience));
-        EXPECT_EQ(LevelAt02(), std::stof(s.level));
+        ASSERT_TRUE(ReadAgainWith(std::stof(s.level)));
         EXPECT_EQ(view->zoomed, 1);
         EXPECT_EQ(view->zoomStartFreq, zoomStart);
         EXPECT_EQ(view->zoomStopFreq, zoomStop);
@@ -123,10 +128,16 @@ TEST_F(FileReloadTest, ReadsTheFileAgainInPlaceAndAfterARenameKeepingTheView) {
     }
     EXPECT_TRUE(messages_.texts.empty());
 
-    // Another file opened: its title carries no reload time.
+    // Another file opened: its title carries no reload time, and that file is followed.
     const QString other = SampleCopy("other.bsa");
     ASSERT_TRUE(app.OpenDocumentFile(other));
     EXPECT_EQ(app.GetMainFrame()->windowTitle().toStdString(), "Ravur - other.bsa");
+    EXPECT_EQ(doc->Watch().Path(), other);
+    // A new document keeps the data but follows no file.
+    app.OnFileNew();
+    EXPECT_EQ(app.GetMainFrame()->windowTitle().toStdString(), "Ravur - 无标题");
+    EXPECT_TRUE(doc->Watch().Path().isEmpty());
+    EXPECT_TRUE(doc->ShownPath().isEmpty());
 }
 
 TEST_F(FileReloadTest, AFileThatCannotBeReadNowKeepsTheDataAndIsReadAtItsNextChange) {
@@ -147,11 +158,9 @@ TEST_F(FileReloadTest, AFileThatCannotBeReadNowKeepsTheDataAndIsReadAtItsNextCha
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QSignalSpy told(&doc->Watch(), &FileWatch::changed);
-        QSignalSpy reloaded(doc, &CRavurDoc::reloaded);
         const float before = LevelAt02();
         WriteInPlace(c.bytes);
         ASSERT_TRUE(told.wait(kPatience));
-        EXPECT_EQ(reloaded.count(), 0);
         EXPECT_EQ(LevelAt02(), before);
         EXPECT_FALSE(gStore.scanTrace.Empty());
         EXPECT_TRUE(messages_.texts.empty());
@@ -159,8 +168,7 @@ TEST_F(FileReloadTest, AFileThatCannotBeReadNowKeepsTheDataAndIsReadAtItsNextCha
         // Written in full: read again.
         const std::string level = std::to_string(80 + ++version) + ".25";
         WriteInPlace(SampleWithLevel(level));
-        ASSERT_TRUE(reloaded.wait(kPatience));
-        EXPECT_EQ(LevelAt02(), std::stof(level));
+        ASSERT_TRUE(ReadAgainWith(std::stof(level)));
     }
     EXPECT_TRUE(messages_.texts.empty());
 }
