@@ -216,13 +216,14 @@ TEST_F(FileReloadTest, TheLevelRangeFitsTheDataFromTheViewMenu) {
             highest = std::max(highest, p.level);
             lowest = std::min(lowest, p.level);
         }
-    // The tightest 10 dB steps around every point.
-    EXPECT_GE(gParams.levelTop, highest);
-    EXPECT_LT(gParams.levelTop - 10, highest);
-    EXPECT_LE(gParams.levelBottom, lowest);
-    EXPECT_GT(gParams.levelBottom + 10, lowest);
-    EXPECT_EQ(std::fmod(+gParams.levelTop, 10.0), 0.0);
-    EXPECT_EQ(std::fmod(+gParams.levelBottom, 10.0), 0.0);
+    // The tightest 10 dB steps around every point (copies: the record is packed).
+    const double top = gParams.levelTop, bottom = gParams.levelBottom;
+    EXPECT_GE(top, highest);
+    EXPECT_LT(top - 10, highest);
+    EXPECT_LE(bottom, lowest);
+    EXPECT_GT(bottom + 10, lowest);
+    EXPECT_EQ(std::fmod(top, 10.0), 0.0);
+    EXPECT_EQ(std::fmod(bottom, 10.0), 0.0);
 }
 
 } // namespace
