@@ -10,6 +10,8 @@ file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/corrections/ShippedStandards.h ${SOURCE_DIR}/src/corrections/ShippedStandards.cpp
   ${SOURCE_DIR}/src/graph/PlotScales.h ${SOURCE_DIR}/src/graph/PlotScales.cpp
   ${SOURCE_DIR}/src/graph/TraceIndex.h ${SOURCE_DIR}/src/graph/TraceIndex.cpp
+  ${SOURCE_DIR}/src/graph/Zoom.h ${SOURCE_DIR}/src/graph/Zoom.cpp
+  ${SOURCE_DIR}/src/graph/MarkerSearch.h ${SOURCE_DIR}/src/graph/MarkerSearch.cpp
   ${SOURCE_DIR}/src/panels/FinalTestRows.h ${SOURCE_DIR}/src/panels/FinalTestRows.cpp)
 # Window classes (CRavurDoc and the like) live beside the logic they drive but belong
 # to the window layer.
@@ -33,7 +35,7 @@ endforeach()
 
 file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/report/*.cpp
   ${SOURCE_DIR}/src/graph/PlotFrame.* ${SOURCE_DIR}/src/graph/LimitLines.* ${SOURCE_DIR}/src/graph/Traces.*
-  ${SOURCE_DIR}/src/graph/Marker.*)
+  ${SOURCE_DIR}/src/graph/Marker.* ${SOURCE_DIR}/src/graph/MarkerMeasures.*)
 list(FILTER draw_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")
 # The print and print-setup dialogs belong to the window layer.
 list(FILTER draw_sources EXCLUDE REGEX "/report/Printing\\.(h|cpp)$")

@@ -1,21 +1,21 @@
 #include "app/CMainFrame.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <iterator>
 #include <optional>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QToolBar>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/SettingsStartUp.h"
@@ -100,6 +100,8 @@ constexpr CommandLook kCommands[] = {
     {kIdPeakSearch, "峰值搜索", nullptr, std::nullopt},
     {kIdZoom, "放大(&Z)", nullptr, ToolbarPicture::Zoom},
     {kIdRestore, "还原(&R)", nullptr, ToolbarPicture::Restore},
+    {kIdFitLevelRange, "电平范围适合数据", nullptr, std::nullopt},
+    {kIdAutoReload, "文件变化时自动刷新", nullptr, std::nullopt},
     {kIdAppAbout, "关于 Ravur(&A)...", nullptr, ToolbarPicture::About},
     {kIdLevelTopUp, nullptr, nullptr, ToolbarPicture::RaiseTop},
     {kIdLevelTopDown, nullptr, nullptr, ToolbarPicture::LowerTop},
@@ -129,8 +131,8 @@ constexpr MenuEntry kMenuLayout[] = {
     {0, kIdFileOpen},  {0, kIdFileSave},       {0, kIdFileSaveAs},      {0, kSeparator},
     {0, kIdFilePrint}, {0, kIdFilePrintSetup}, {0, kSeparator},         {0, kRecentFileList},
     {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {1, kIdPeakSearch},
-    {2, kIdZoom},
-    {2, kIdRestore},   {3, kIdAppAbout},
+    {2, kIdZoom},      {2, kIdRestore},        {2, kSeparator},         {2, kIdFitLevelRange},
+    {2, kSeparator},   {2, kIdAutoReload},     {3, kIdAppAbout},
 };
 
 // Toolbar 128, in full.
@@ -230,6 +232,8 @@ CMainFrame::CMainFrame(CRavurDoc* doc, QWidget* parent) : QMainWindow(parent), d
 
     UpdateTitle(doc_->GetTitle());
     connect(doc_, &CRavurDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+    // The title tells when the file shown was last read again.
+    connect(doc_, &CRavurDoc::reloaded, this, [this] { UpdateTitle(doc_->GetTitle()); });
 
     // The folder of every data file is the one that is current now, not the folder of
     // the program file.
@@ -345,7 +349,7 @@ void CMainFrame::LayoutToolBar() {
 
 void CMainFrame::UpdateTitle(const QString& documentTitle) {
     setWindowTitle(QString::fromUtf8(kAppTitle) + QStringLiteral(" - ") +
-                   LiteralTitle(documentTitle));
+                   LiteralTitle(documentTitle + doc_->ReloadNote()));
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

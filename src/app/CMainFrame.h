@@ -38,6 +38,8 @@ enum CommandId : int {
     kIdRestore = 32779,
     kIdMarker = 32780,
     kIdPeakSearch = 32790,
+    kIdFitLevelRange = 32800,
+    kIdAutoReload = 32801,
 };
 
 // The string table: for a command, the prompt before "\n" and the tool tip after it.
@@ -58,6 +60,8 @@ QString CommandToolTip(int id);
 //                                    their own; print also toolbar position 7, Ctrl+P
 //   kIdMeasureSettings               the "设置(&S)" menu (it appears with its first item)
 //   kIdZoom, kIdRestore              the "查看(&V)" menu and the toolbar, after the levels
+//   kIdFitLevelRange, kIdAutoReload  the "查看(&V)" menu after them, each in a group of
+//                                    its own
 //   kIdLevelTopUp ... kIdMarker      toolbar only, no tool tip
 // A separator shows only between two groups that both have something in them.
 //

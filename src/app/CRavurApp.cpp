@@ -2,15 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <utility>
 
 #include "app/AboutDialog.h"
@@ -32,6 +32,9 @@ namespace {
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr const char* kAppName = "Ravur";
 constexpr const char* kRecentGroup = "Recent File List";
+// Whether the file shown is read again when it changes on disk: the program's own
+// setting, beside the recent-file list, not one of the measurement's.
+constexpr const char* kAutoReloadKey = "Settings/AutoReload";
 
 // The commands the view handles: the level range, the zoom and the marker. Zoom and
 // restore are enabled as the view's zoom state says, at all times.
@@ -40,10 +43,15 @@ void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
         int id;
         void (CRavurView::*handler)();
     } commands[] = {
-        {kIdLevelTopUp, &CRavurView::OnLevelTopUp},       {kIdLevelTopDown, &CRavurView::OnLevelTopDown},
-        {kIdLevelBottomUp, &CRavurView::OnLevelBottomUp}, {kIdLevelBottomDown, &CRavurView::OnLevelBottomDown},
-        {kIdZoom, &CRavurView::OnZoom},                   {kIdRestore, &CRavurView::OnRestore},
-        {kIdMarker, &CRavurView::OnMarker},               {kIdEditCopy, &CRavurView::OnEditCopy},
+        {kIdLevelTopUp, &CRavurView::OnLevelTopUp},
+        {kIdLevelTopDown, &CRavurView::OnLevelTopDown},
+        {kIdLevelBottomUp, &CRavurView::OnLevelBottomUp},
+        {kIdLevelBottomDown, &CRavurView::OnLevelBottomDown},
+        {kIdZoom, &CRavurView::OnZoom},
+        {kIdRestore, &CRavurView::OnRestore},
+        {kIdMarker, &CRavurView::OnMarker},
+        {kIdEditCopy, &CRavurView::OnEditCopy},
+        {kIdFitLevelRange, &CRavurView::OnFitLevelRange},
     };
     for (const auto& c : commands)
         QObject::connect(frame.AddCommand(c.id), &QAction::triggered, &view, c.handler);
@@ -61,16 +69,17 @@ void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
 // force; everything that shows a limit shows the new one at once: the lists with their
 // limits, margins and verdict, the graph and the status panel.
 void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
-    QObject::connect(frame.AddCommand(kIdMeasureSettings), &QAction::triggered, &frame, [&frame, &view] {
-        CSettingsDialog dialog(
-            gParams, gStore, workingDirectory,
-            [&view] {
-                view.RefreshFinalTestLists();
-                view.InvalidateAll();
-            },
-            &frame);
-        dialog.exec();
-    });
+    QObject::connect(frame.AddCommand(kIdMeasureSettings), &QAction::triggered, &frame,
+                     [&frame, &view] {
+                         CSettingsDialog dialog(
+                             gParams, gStore, workingDirectory,
+                             [&view] {
+                                 view.RefreshFinalTestLists();
+                                 view.InvalidateAll();
+                             },
+                             &frame);
+                         dialog.exec();
+                     });
     // The peak search fills the final-test lists from the traces; the lists and the
     // report mark them as peak values, a save writes them as any final-test rows.
     QObject::connect(frame.AddCommand(kIdPeakSearch), &QAction::triggered, &frame, [&frame, &view] {
@@ -187,6 +196,7 @@ bool CRavurApp::InitInstance(const QString& fileName) {
     ConnectSettingsCommand(*frame_, *view_);
     ConnectViewCommands(*frame_, *view_);
     ConnectReportCommands();
+    ConnectAutoReload();
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](int index) { OpenRecentFile(index); });
     connect(frame_.get(), &CMainFrame::fileDropped, this,
@@ -254,6 +264,19 @@ void CRavurApp::ConnectReportCommands() {
         return ExportBitmap(QFile::encodeName(path).toStdString(), view_->GetPlotView(),
                             doc_->fileKind, CurrentReportTime());
     };
+}
+
+void CRavurApp::ConnectAutoReload() {
+    QAction* action = frame_->AddCommand(kIdAutoReload);
+    action->setCheckable(true);
+    const bool on = settings_->value(QString::fromUtf8(kAutoReloadKey), true).toBool();
+    action->setChecked(on);
+    doc_->SetAutoReload(on);
+    connect(action, &QAction::toggled, this, [this](bool checked) {
+        doc_->SetAutoReload(checked);
+        settings_->setValue(QString::fromUtf8(kAutoReloadKey), checked);
+        settings_->sync();
+    });
 }
 
 void CRavurApp::OnFileNew() {

@@ -87,6 +87,8 @@ class CRavurApp final : public QObject {
     void SaveRecentFiles();
     // Print, print setup and the bitmap of the save commands.
     void ConnectReportCommands();
+    // 查看 → "文件变化时自动刷新", kept in the settings between runs.
+    void ConnectAutoReload();
 
     QString settingsFile_;
     std::unique_ptr<QSettings> settings_;

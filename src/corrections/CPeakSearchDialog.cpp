@@ -120,10 +120,15 @@ std::string PeakSearchOutcome(const std::array<int, 2>& found, int asked) {
            std::to_string(found[1]) + " 个峰值（每个列表要求 " + std::to_string(asked) + " 个）";
 }
 
+PeakSearchSettings& LastPeakSearchSettings() {
+    static PeakSearchSettings last;
+    return last;
+}
+
 bool RunPeakSearch(DataStore& store, const FrequencyAxis& axis, QWidget* parent,
                    const std::function<void()>& filled) {
     // The values chosen last time in this run come back.
-    static PeakSearchSettings last;
+    PeakSearchSettings& last = LastPeakSearchSettings();
     CPeakSearchDialog dialog(last, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -50,6 +50,10 @@ class CPeakSearchDialog final : public QDialog {
 // has to tell: nothing when each list took all it asked for.
 std::string PeakSearchOutcome(const std::array<int, 2>& found, int asked);
 
+// The values the dialog was last confirmed with in this run, the defaults before: it
+// opens with them, and the marker's peak keys walk the peaks they define.
+PeakSearchSettings& LastPeakSearchSettings();
+
 // Runs the dialog over the store: on OK the quasi-peak list takes the peaks of the main
 // trace and the average list those of the average trace, separated on `axis`; then
 // `filled` runs (the lists shown anew) and a list that took fewer than asked is told

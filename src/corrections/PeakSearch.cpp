@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "corrections/LimitLookup.h"
 
@@ -119,10 +121,14 @@ std::vector<TracePeak> TracePeaks(std::span<const SpectrumTrace::Point> points,
     return peaks;
 }
 
-std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Point> points,
-                                              const LimitTable& limits, int line,
-                                              const FrequencyAxis& axis,
-                                              const PeakSearchSettings& settings) {
+namespace {
+
+// The indexes of the peaks a search takes, ascending: the candidates ranked as
+// SearchPeaks tells, each taken only at least the separation from every one taken
+// before, until `wanted` are taken.
+std::vector<std::size_t> SelectPeaks(std::span<const SpectrumTrace::Point> points,
+                                     const LimitTable& limits, int line, const FrequencyAxis& axis,
+                                     const PeakSearchSettings& settings, std::size_t wanted) {
     std::vector<Candidate> candidates;
     for (const TracePeak& peak : TracePeaks(points, std::max(settings.excursion, 0.0))) {
         const std::size_t i = peak.index;
@@ -144,28 +150,49 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
     });
 
     const double minDistance = std::max(settings.separation, 0.0) * AxisLength(axis, points);
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::clamp(settings.count, 0, kFinalTestRows));
-    std::vector<double> takenAt; // positions of the peaks taken, ascending
+    // A set, not a sorted array: a search without an end may take every peak of a
+    // trace of millions of points.
+    std::set<double> takenAt; // positions of the peaks taken
     std::vector<std::size_t> taken;
     for (const Candidate& c : candidates) {
         if (taken.size() >= wanted)
             break;
         const double at = Position(axis, points[c.index].freq);
-        const auto above = std::lower_bound(takenAt.begin(), takenAt.end(), at);
+        const auto above = takenAt.lower_bound(at);
         if (above != takenAt.end() && *above - at < minDistance)
             continue;
-        if (above != takenAt.begin() && at - *(above - 1) < minDistance)
+        if (above != takenAt.begin() && at - *std::prev(above) < minDistance)
             continue;
         takenAt.insert(above, at);
         taken.push_back(c.index);
     }
     std::sort(taken.begin(), taken.end());
+    return taken;
+}
+
+} // namespace
+
+std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Point> points,
+                                              const LimitTable& limits, int line,
+                                              const FrequencyAxis& axis,
+                                              const PeakSearchSettings& settings) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::clamp(settings.count, 0, kFinalTestRows));
     std::vector<SpectrumTrace::Point> out;
-    out.reserve(taken.size());
-    for (std::size_t i : taken)
+    for (std::size_t i : SelectPeaks(points, limits, line, axis, settings, wanted))
         out.push_back(points[i]);
     return out;
+}
+
+std::vector<std::size_t> SeparatedPeaks(std::span<const SpectrumTrace::Point> points,
+                                        const LimitTable& limits, int line,
+                                        const FrequencyAxis& axis, double excursion,
+                                        double separation) {
+    PeakSearchSettings settings;
+    settings.excursion = excursion;
+    settings.separation = separation;
+    settings.within.reset();
+    return SelectPeaks(points, limits, line, axis, settings, points.size());
 }
 
 std::array<int, 2> FillFinalTestsFromPeaks(DataStore& store, const FrequencyAxis& axis,

@@ -59,6 +59,14 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
                                               const FrequencyAxis& axis,
                                               const PeakSearchSettings& settings);
 
+// Every peak the search would take of `points` against limit line `line` if a list had
+// no end and no margin bound (`within` empty): the peaks of a trace as the marker walks
+// them. Indexes into `points`, ascending.
+std::vector<std::size_t> SeparatedPeaks(std::span<const SpectrumTrace::Point> points,
+                                        const LimitTable& limits, int line,
+                                        const FrequencyAxis& axis, double excursion,
+                                        double separation);
+
 // Fills the quasi-peak list from the main trace and the average list from the average
 // trace with their peaks; the lists hold nothing else afterwards, and the store notes
 // that they came from the search. Returns the peaks found for each list (quasi-peak,

@@ -1,6 +1,10 @@
 #include "graph/CRavurView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,7 +16,11 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 
+#include "corrections/CPeakSearchDialog.h"
+#include "corrections/LimitLookup.h"
 #include "graph/Marker.h"
+#include "graph/MarkerMeasures.h"
+#include "graph/MarkerSearch.h"
 #include "graph/PlotFrame.h"
 #include "graph/Zoom.h"
 #include "panels/CResultsBar.h"
@@ -146,6 +154,10 @@ void CRavurView::DrawGraph(Dc& dc) {
         DrawMarker(GetPlotView(), dc, plotRect, clientRect, scan, av);
         scanMarkerLevel = scan.level;
         avMarkerLevel = av.level;
+        std::optional<MarkerPosition> delta;
+        if (deltaMarkerOn == 1)
+            delta = MarkerPosition{deltaMarkerFreq, deltaMarkerLevel};
+        DrawMarkerMeasures(GetPlotView(), dc, plotRect, clientRect, scan, delta);
     }
 }
 
@@ -209,15 +221,141 @@ void CRavurView::MoveMarker(int direction) {
     InvalidateGraph();
 }
 
+void CRavurView::MoveMarkerToHighest() {
+    if (markerOn == 0)
+        return;
+    const auto [f0, f1] = FreqRange(gParams, GetPlotView().zoom);
+    auto put = [f0, f1](const SpectrumTrace& trace, float& freq, float& level) {
+        if (auto i = HighestPointIn(trace.Points(), f0, f1)) {
+            freq = trace[*i].freq;
+            level = trace[*i].level;
+        }
+    };
+    put(gStore.scanTrace, scanMarkerFreq, scanMarkerLevel);
+    put(gStore.avTrace, avMarkerFreq, avMarkerLevel);
+    InvalidateGraph();
+}
+
+const std::vector<std::size_t>& CRavurView::MainTracePeaks() {
+    // The peaks the search would list, had a list no end: separated on the whole axis
+    // the graph draws, as the peak search command separates them.
+    const PeakSearchSettings& settings = LastPeakSearchSettings();
+    const FrequencyAxis axis{DisplayStartFreq(gParams), DisplayStopFreq(gParams),
+                             gParams.logFreqAxis == 1};
+    MarkerPeaks& cached = markerPeaks_;
+    const std::uint64_t generation = gStore.scanTrace.Generation();
+    const bool same = cached.generation == generation && cached.excursion == settings.excursion &&
+                      cached.separation == settings.separation && cached.axis.start == axis.start &&
+                      cached.axis.stop == axis.stop &&
+                      cached.axis.logarithmic == axis.logarithmic &&
+                      std::memcmp(&cached.limits, &gStore.limits, sizeof cached.limits) == 0;
+    if (!same) {
+        cached.peaks = SeparatedPeaks(gStore.scanTrace.Points(), gStore.limits, kQpLine, axis,
+                                      settings.excursion, settings.separation);
+        cached.generation = generation;
+        cached.excursion = settings.excursion;
+        cached.separation = settings.separation;
+        cached.axis = axis;
+        std::memcpy(&cached.limits, &gStore.limits, sizeof cached.limits);
+    }
+    return cached.peaks;
+}
+
+void CRavurView::MoveMarkerToPeak(bool right) {
+    if (markerOn == 0)
+        return;
+    const auto points = gStore.scanTrace.Points();
+    if (auto i = NextPeak(points, MainTracePeaks(), scanMarkerFreq, right)) {
+        scanMarkerFreq = points[*i].freq;
+        scanMarkerLevel = points[*i].level;
+        InvalidateGraph();
+    }
+}
+
+void CRavurView::OnDeltaMarker() {
+    if (markerOn == 0 || gStore.scanTrace.Empty())
+        return;
+    deltaMarkerOn = deltaMarkerOn == 0 ? 1 : 0;
+    deltaMarkerFreq = scanMarkerFreq;
+    deltaMarkerLevel = scanMarkerLevel;
+    InvalidateGraph();
+}
+
+void CRavurView::PlaceMarkerAt(Point at) {
+    if (markerOn == 0 || gStore.scanTrace.Empty())
+        return;
+    if (at.x < plotRect.left || at.x > plotRect.right || at.y < plotRect.top ||
+        at.y > plotRect.bottom)
+        return;
+    const auto f = XToFreq(gParams, GetPlotView().zoom, at.x - plotRect.left, plotRect);
+    if (!f)
+        return;
+    if (auto i = NearestPoint(gStore.scanTrace.Points(), *f, gParams.logFreqAxis == 1)) {
+        scanMarkerFreq = gStore.scanTrace[*i].freq;
+        scanMarkerLevel = gStore.scanTrace[*i].level;
+        InvalidateGraph();
+    }
+}
+
+std::vector<const SpectrumTrace*> CRavurView::ShownTraces() const {
+    return {&gStore.scanTrace, &gStore.avTrace};
+}
+
+void CRavurView::OnFitLevelRange() {
+    auto [f0, f1] = FreqRange(gParams, GetPlotView().zoom);
+    if (!(f1 > f0)) {
+        // No frequency range to speak of: every point counts.
+        f0 = -HUGE_VAL;
+        f1 = HUGE_VAL;
+    }
+    const std::vector<const SpectrumTrace*> traces = ShownTraces();
+    if (auto range = FitLevelRange(traces, f0, f1)) {
+        gParams.levelTop = range->top;
+        gParams.levelBottom = range->bottom;
+    }
+    InvalidateGraphAndRangeLabels();
+}
+
+void CRavurView::KeepMarkersOnReload() {
+    // Markers still waiting for their first placement go to the axis start anyway.
+    if (markerInitPending == 1)
+        return;
+    const bool log = gParams.logFreqAxis == 1;
+    auto keep = [log](const SpectrumTrace& trace, float& freq, float& level) {
+        if (auto i = NearestPoint(trace.Points(), freq, log)) {
+            freq = trace[*i].freq;
+            level = trace[*i].level;
+        }
+    };
+    keep(gStore.scanTrace, scanMarkerFreq, scanMarkerLevel);
+    keep(gStore.avTrace, avMarkerFreq, avMarkerLevel);
+}
+
 void CRavurView::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton && zoomArmed == 1) {
         zoomDragged = 1;
-        dragStart = Point{event->position().toPoint().x(), event->position().toPoint().y()};
+        dragStart = Point{at.x(), at.y()};
+    } else if (event->button() == Qt::LeftButton) {
+        clickPending_ = true;
+        clickFrom_ = Point{at.x(), at.y()};
     }
     QWidget::mousePressEvent(event);
 }
 
+namespace {
+
+// A press and release this close together are a click, not a drag.
+bool WithinClick(Point from, QPoint to) {
+    return std::abs(to.x() - from.x) + std::abs(to.y() - from.y) <
+           QApplication::startDragDistance();
+}
+
+} // namespace
+
 void CRavurView::mouseMoveEvent(QMouseEvent* event) {
+    if (clickPending_ && !WithinClick(clickFrom_, event->position().toPoint()))
+        clickPending_ = false;
     if (zoomDragged == 1 && zoomArmed == 1) {
         dragEnd = Point{event->position().toPoint().x(), event->position().toPoint().y()};
         InvalidateGraph();
@@ -242,7 +380,13 @@ void CRavurView::mouseReleaseEvent(QMouseEvent* event) {
         zoomed = 1;
         InvalidateGraphAndRangeLabels();
         zoomArmed = 0;
+    } else if (event->button() == Qt::LeftButton && clickPending_) {
+        const QPoint at = event->position().toPoint();
+        if (WithinClick(clickFrom_, at))
+            PlaceMarkerAt(clickFrom_);
     }
+    if (event->button() == Qt::LeftButton)
+        clickPending_ = false;
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -276,6 +420,25 @@ bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
                 break;
             default:
                 break;
+            }
+            // The measuring keys are plain letters (N with or without Shift): with Ctrl
+            // or Alt they belong to the commands' accelerators.
+            const bool plain = (key->modifiers() &
+                                (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+            if (plain) {
+                switch (key->key()) {
+                case Qt::Key_P:
+                    MoveMarkerToHighest();
+                    break;
+                case Qt::Key_N:
+                    MoveMarkerToPeak((key->modifiers() & Qt::ShiftModifier) == 0);
+                    break;
+                case Qt::Key_D:
+                    OnDeltaMarker();
+                    break;
+                default:
+                    break;
+                }
             }
         }
     }

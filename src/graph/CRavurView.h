@@ -3,12 +3,15 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
+#include "corrections/PeakSearch.h"
 #include "graph/GraphView.h"
 #include "graph/TraceIndex.h"
 #include "platform/Geometry.h"
 
 class CRavurDoc;
+class SpectrumTrace;
 class CStatusPanel;
 class CResultsBar;
 
@@ -46,6 +49,10 @@ class CRavurView final : public QWidget {
     float zoomStartFreq = 0.0f;
     Rect plotRect;
     Rect clientRect;
+    // The delta reference of the marker: a point the main marker is measured against.
+    int deltaMarkerOn = 0;
+    float deltaMarkerFreq = 0.0f;
+    float deltaMarkerLevel = 0.0f;
 
     CResultsBar* resultsBar() const { return resultsBar_; }
     CStatusPanel* statusPanel() const { return statusPanel_; }
@@ -81,6 +88,23 @@ class CRavurView final : public QWidget {
     void OnMarker();                // the marker on or off
     void OnEditCopy();              // the graph and the final-test rows to the clipboard
     void MoveMarker(int direction); // 0 right, 1 left, 2 up (fifty right), 3 down
+    // The measuring keys of the marker, while it is on: both markers to the highest
+    // point of their traces within the frequencies shown; the main marker to the next
+    // peak right or left of it, peaks as the peak search takes them with its last
+    // values; the delta reference set at the main marker's point, or removed.
+    void MoveMarkerToHighest();
+    void MoveMarkerToPeak(bool right);
+    void OnDeltaMarker();
+    // A click at client point `at` in the plot, while the marker is on: the main
+    // marker to the main trace's point nearest the frequency under it.
+    void PlaceMarkerAt(Point at);
+    // The level range to the 10 dB steps that enclose every point shown.
+    void OnFitLevelRange();
+    // After the file shown was read again: each marker keeps its place, on its trace's
+    // point nearest its frequency, with that point's level.
+    void KeepMarkersOnReload();
+    // The traces the graph draws, whose points the level range is fitted to.
+    std::vector<const SpectrumTrace*> ShownTraces() const;
 
   signals:
     // The zoom and restore commands became enabled or disabled.
@@ -106,8 +130,24 @@ class CRavurView final : public QWidget {
     const QEvent* lastKey_ = nullptr;
     quint64 lastKeyTime_ = 0;
     QPointer<QWidget> lastReceiver_;
+    // A press while the zoom is not armed, until the mouse moves away or is released:
+    // a release then is a click that places the marker.
+    bool clickPending_ = false;
+    Point clickFrom_;
     CStatusPanel* statusPanel_ = nullptr;
     CResultsBar* resultsBar_ = nullptr;
     // Made again whenever a trace changes, so that a repaint does not walk every point.
     TraceIndexes traceIndexes_;
+    // The main trace's peaks as the peak keys walk them, kept while what they were found
+    // with stays: a search over millions of points takes longer than a key press may.
+    struct MarkerPeaks {
+        std::uint64_t generation = 0;
+        LimitTable limits{};
+        FrequencyAxis axis;
+        double excursion = -1;
+        double separation = -1;
+        std::vector<std::size_t> peaks;
+    };
+    MarkerPeaks markerPeaks_;
+    const std::vector<std::size_t>& MainTracePeaks();
 };

@@ -77,8 +77,8 @@ std::optional<double> FreqMapper::BelowColumn(std::int32_t x) const {
     // computing it. Offsets truncate toward zero, so column 0 reaches one column width
     // to both sides of f0, and a column left of it ends at its own offset.
     const double share = (x >= 1 ? x : x - 1) / width_;
-    const double boundary = log_ ? f0_ * std::pow(10.0, share * denominator_)
-                                 : f0_ + share * denominator_;
+    const double boundary =
+        log_ ? f0_ * std::pow(10.0, share * denominator_) : f0_ + share * denominator_;
     const double margin = 1e-9 * (std::fabs(boundary) + std::fabs(f0_) + std::fabs(f1_));
     if (!std::isfinite(boundary))
         return std::nullopt;
@@ -87,6 +87,22 @@ std::optional<double> FreqMapper::BelowColumn(std::int32_t x) const {
 
 std::int32_t FreqToX(const MeasurementParams& p, const ZoomState& zoom, float f, const Rect& rect) {
     return FreqMapper(p, zoom, rect).X(f);
+}
+
+std::optional<double> XToFreq(const MeasurementParams& p, const ZoomState& zoom, double x,
+                              const Rect& rect) {
+    const auto [f0, f1] = FreqRange(p, zoom);
+    const double w = rect.Width();
+    const bool log = p.logFreqAxis == 1;
+    if (!(f1 > f0) || !std::isfinite(f0) || !std::isfinite(f1) || (log && !(f0 > 0)) || !(w > 0) ||
+        !std::isfinite(x))
+        return std::nullopt;
+    const double share = x / w;
+    const double f =
+        log ? f0 * std::pow(10.0, share * std::log10(f1 / f0)) : f0 + share * (f1 - f0);
+    if (!std::isfinite(f))
+        return std::nullopt;
+    return f;
 }
 
 std::int32_t LevelToY(const MeasurementParams& p, float level, const Rect& rect) {

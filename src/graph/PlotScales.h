@@ -42,7 +42,7 @@ std::optional<double> ScanStepAt(const MeasurementParams& p, float f);
 // The horizontal mapping of one axis state, for callers that map many frequencies at
 // once; FreqToX is exactly this for one frequency.
 class FreqMapper final {
-public:
+  public:
     FreqMapper(const MeasurementParams& p, const ZoomState& zoom, const Rect& rect);
     std::int32_t X(float f) const;
     // A frequency just below the first one that maps to column `x` or beyond: every
@@ -50,12 +50,12 @@ public:
     // column. No value where the axis has no such boundary.
     std::optional<double> BelowColumn(std::int32_t x) const;
 
-private:
+  private:
     bool log_;
     double f0_, f1_;
     double denominator_; // log10(f1 / f0) or f1 - f0
     double width_;
-    bool valid_;         // a rising, finite axis on which the columns have boundaries
+    bool valid_; // a rising, finite axis on which the columns have boundaries
 };
 
 // Horizontal offset of `f`: f0 maps to 0, f1 to W. On the logarithmic axis a
@@ -64,6 +64,13 @@ private:
 // lies far left, above it far right, and f0 itself at 0. A frequency that is not a
 // number lies far left.
 std::int32_t FreqToX(const MeasurementParams& p, const ZoomState& zoom, float f, const Rect& rect);
+
+// The frequency under horizontal offset `x` of the axis as it is shown (zoomed or not):
+// the inverse of FreqToX, before its truncation. No value where the axis has no
+// rising, finite range to map onto (on a logarithmic axis one that starts at 0 or
+// below) or the rectangle no width.
+std::optional<double> XToFreq(const MeasurementParams& p, const ZoomState& zoom, double x,
+                              const Rect& rect);
 
 // Vertical offset of a level, with the top and bottom of the level axis truncated to
 // whole numbers: the top maps to 0, the bottom to H. When both truncate to the same

@@ -7,6 +7,7 @@
 
 #include "graph/PlotScales.h"
 #include "record/MeasurementParams.h"
+#include "record/Trace.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ ZoomResult ComputeZoom(const MeasurementParams& params, const Rect& plotRect, Po
     ZoomResult z;
     const int l = plotRect.left, tp = plotRect.top, r = plotRect.right, bp = plotRect.bottom;
     const double w = r - l, h = bp - tp;
-    z.dragStart = Point{std::clamp(dragStart.x, l, std::max(l, r)), std::clamp(dragStart.y, tp, std::max(tp, bp))};
-    const Point end{std::clamp(release.x, l, std::max(l, r)), std::clamp(release.y, tp, std::max(tp, bp))};
+    z.dragStart = Point{std::clamp(dragStart.x, l, std::max(l, r)),
+                        std::clamp(dragStart.y, tp, std::max(tp, bp))};
+    const Point end{std::clamp(release.x, l, std::max(l, r)),
+                    std::clamp(release.y, tp, std::max(tp, bp))};
 
     const double s0 = static_cast<float>(DisplayStartFreq(params));
     const double s1 = DisplayStopFreq(params);
@@ -73,4 +76,34 @@ void ApplyLevelCommand(MeasurementParams& p, LevelCommand command) {
             p.levelBottom = p.levelBottom - 10;
         break;
     }
+}
+
+std::optional<LevelRange> FitLevelRange(std::span<const SpectrumTrace* const> traces, double f0,
+                                        double f1) {
+    bool any = false;
+    float highest = 0, lowest = 0;
+    for (const SpectrumTrace* trace : traces) {
+        const std::span<const SpectrumTrace::Point> points = trace->Points();
+        auto it =
+            std::lower_bound(points.begin(), points.end(), f0,
+                             [](const SpectrumTrace::Point& p, double f) { return p.freq < f; });
+        for (; it != points.end() && it->freq <= f1; ++it) {
+            if (!std::isfinite(it->level))
+                continue;
+            if (!any || it->level > highest)
+                highest = it->level;
+            if (!any || it->level < lowest)
+                lowest = it->level;
+            any = true;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    // + 0.0 turns a -0 (a top of 0 above levels just below it) into the 0 the labels show.
+    LevelRange range{10.0 * std::ceil(highest / 10.0) + 0.0,
+                     10.0 * std::floor(lowest / 10.0) + 0.0};
+    // A flat trace on a step would leave no range to draw in.
+    if (range.top - range.bottom < 10.0)
+        range.top = range.bottom + 10.0;
+    return range;
 }

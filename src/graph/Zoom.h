@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+#include <span>
+
 #include "platform/Geometry.h"
 
 struct MeasurementParams;
+class SpectrumTrace;
 
 // The new axis ranges of a zoom selection: the frequencies under the two x positions,
 // always taken over the unzoomed range, and the levels under the two y positions
@@ -25,3 +29,14 @@ ZoomResult ComputeZoom(const MeasurementParams& params, const Rect& plotRect, Po
 // within 120 at the top, -20 at the bottom and 10 between them.
 enum class LevelCommand { TopUp, TopDown, BottomUp, BottomDown };
 void ApplyLevelCommand(MeasurementParams& params, LevelCommand command);
+
+// The level range of whole 10 dB steps that encloses every point of `traces` with
+// f0 <= frequency <= f1: the top at the step at or above the highest level, the bottom
+// at the step at or below the lowest, at least one step apart. Levels that are no
+// number are passed over. None when no trace has a point there.
+struct LevelRange {
+    double top = 0.0;
+    double bottom = 0.0;
+};
+std::optional<LevelRange> FitLevelRange(std::span<const SpectrumTrace* const> traces, double f0,
+                                        double f1);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTime>
 
 #include "graph/CRavurView.h"
 #include "platform/Messages.h"
@@ -20,9 +21,13 @@ const QString kFilterBmp = QStringLiteral("图象文件(*.bmp)");
 const QString kFilterAll = QStringLiteral("All Files(*.*)");
 const QString kFilterOtherReceivers = QStringLiteral("其他接收机文件 (*.dat *.txt *.csv)");
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-void Tell(const QString& text) { ShowMessage(text.toStdString(), kAppTitle); }
+void Tell(const QString& text) {
+    ShowMessage(text.toStdString(), kAppTitle);
+}
 
 QString RunOpenDialog() {
     QFileDialog dialog(nullptr);
@@ -41,11 +46,12 @@ QString RunSaveDialog(const QString& title) {
     // A name typed without an extension takes the chosen filter's, as file dialogs
     // do everywhere; the overwrite question then asks about the real file.
     dialog.setDefaultSuffix(QStringLiteral("bsa"));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter == kSaveFilterBsa ? QStringLiteral("bsa")
-                                : filter == kFilterBmp   ? QStringLiteral("bmp")
-                                                         : QString());
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(filter == kSaveFilterBsa ? QStringLiteral("bsa")
+                                                 : filter == kFilterBmp   ? QStringLiteral("bmp")
+                                                                          : QString());
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -56,6 +62,12 @@ QString RunSaveDialog(const QString& title) {
 CRavurDoc::CRavurDoc(QObject* parent) : QObject(parent) {
     dialogs_.open = RunOpenDialog;
     dialogs_.save = RunSaveDialog;
+    connect(&watch_, &FileWatch::changed, this, [this] {
+        if (autoReload_)
+            ReloadDocument();
+        else
+            missedChange_ = true;
+    });
 }
 
 void CRavurDoc::SetTitle(const QString& title) {
@@ -72,6 +84,11 @@ bool CRavurDoc::OnNewDocument() {
     // Nothing of the measurement is emptied: the view keeps showing the same data
     // under an untitled document.
     pathName_.clear();
+    // The data are no longer the file's: its changes are not followed.
+    shownPath_.clear();
+    watch_.Watch(QString());
+    missedChange_ = false;
+    reloadNote_.clear();
     SetTitle(QStringLiteral("无标题"));
     return true;
 }
@@ -97,6 +114,10 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     fileKind = result.fileKind;
+    shownPath_ = QFileInfo(path).absoluteFilePath();
+    watch_.Watch(shownPath_);
+    missedChange_ = false;
+    reloadNote_.clear();
     if (view_) {
         view_->markerInitPending = 1;
         view_->RefreshFinalTestLists();
@@ -107,6 +128,32 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
         Tell(QStringLiteral("文件中有 %1 行数据无法读取，已跳过。")
                  .arg(static_cast<qulonglong>(gStore.import.skippedRows)));
     return true;
+}
+
+bool CRavurDoc::ReloadDocument() {
+    if (shownPath_.isEmpty())
+        return false;
+    const OpenResult result = ReopenMeasurementFile(LocalPath(shownPath_), gParams, gStore);
+    if (!result.opened)
+        return false;
+    fileKind = result.fileKind;
+    if (view_) {
+        view_->KeepMarkersOnReload();
+        view_->RefreshFinalTestLists();
+        view_->InvalidateAll();
+    }
+    reloadNote_ = QStringLiteral(" (已刷新 %1)")
+                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    emit reloaded();
+    return true;
+}
+
+void CRavurDoc::SetAutoReload(bool on) {
+    autoReload_ = on;
+    if (on && missedChange_) {
+        missedChange_ = false;
+        ReloadDocument();
+    }
 }
 
 bool CRavurDoc::OnSaveDocument(const QString& path) {
@@ -123,9 +170,13 @@ void CRavurDoc::OnFileOpen() {
         SetTitle(QFileInfo(path).completeBaseName());
 }
 
-void CRavurDoc::OnFileSave() { SaveWithDialog(QStringLiteral("保存为")); }
+void CRavurDoc::OnFileSave() {
+    SaveWithDialog(QStringLiteral("保存为"));
+}
 
-void CRavurDoc::OnFileSaveAs() { SaveWithDialog(QString()); }
+void CRavurDoc::OnFileSaveAs() {
+    SaveWithDialog(QString());
+}
 
 void CRavurDoc::SaveWithDialog(const QString& title) {
     const QString path = dialogs_.save(title);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <QObject>
 #include <QString>
-#include <functional>
+
+#include "platform/FileWatch.h"
 
 class CRavurView;
 
@@ -13,7 +15,7 @@ class CRavurDoc final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CRavurDoc)
 
-public:
+  public:
     explicit CRavurDoc(QObject* parent = nullptr);
 
     // 0: 18-byte records, 1: 26-byte records, 2: receiver text file. 0 before the
@@ -38,6 +40,23 @@ public:
     // Saves the measurement as a receiver text file.
     bool OnSaveDocument(const QString& path);
 
+    // Reads the file shown again, after it changed on disk: the view keeps its zoom,
+    // its level range and its markers' places. A file that cannot be read now (being
+    // written, momentarily empty, without a measurement) leaves everything as it was,
+    // without a word; its next change reads it again. True when it was read.
+    bool ReloadDocument();
+    // The path of the file shown (the last one opened), absolute; empty before, and
+    // after a new document.
+    const QString& ShownPath() const { return shownPath_; }
+    // Whether a change of the file shown reads it again; on by default. Switched on
+    // after changes it missed, it reads the file at once.
+    void SetAutoReload(bool on);
+    bool AutoReload() const { return autoReload_; }
+    // " (已刷新 hh:mm:ss)" after the file shown was last read again, for the window
+    // title; empty after an open.
+    const QString& ReloadNote() const { return reloadNote_; }
+    FileWatch& Watch() { return watch_; }
+
     // The file commands: open, save (titled "保存为") and save as.
     void OnFileOpen();
     void OnFileSave();
@@ -55,14 +74,21 @@ public:
     // as a bitmap; set by the report layer.
     std::function<bool(const QString& path)> exportBitmap;
 
-signals:
+  signals:
     void titleChanged(const QString& title);
+    // The file shown was read again (ReloadNote tells when).
+    void reloaded();
 
-private:
+  private:
     void SaveWithDialog(const QString& title);
 
     CRavurView* view_ = nullptr;
     QString title_;
     QString pathName_;
     Dialogs dialogs_;
+    QString shownPath_;
+    FileWatch watch_;
+    bool autoReload_ = true;
+    bool missedChange_ = false; // a change came while reloading was off
+    QString reloadNote_;
 };

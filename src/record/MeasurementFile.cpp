@@ -146,6 +146,33 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
         [&] { return ReadImportedMeasurement(import, file); });
 }
 
+OpenResult ReopenMeasurementFile(const std::string& path, MeasurementParams& params,
+                                 DataStore& store) {
+    // The read goes into copies, so that a failed one has nothing to undo. The traces,
+    // which an open empties first anyway, are set aside rather than copied: a copy of
+    // millions of points for each reload would cost more than the read.
+    SpectrumTrace scan, av;
+    std::swap(scan, store.scanTrace);
+    std::swap(av, store.avTrace);
+    MeasurementParams readParams = params;
+    DataStore read = store;
+    OpenResult result = OpenMeasurementFile(path, readParams, read);
+    if (result.opened && !result.noMeasurement &&
+        (!read.scanTrace.Empty() || !read.avTrace.Empty())) {
+        params = readParams;
+        store = std::move(read);
+        return result;
+    }
+    std::swap(scan, store.scanTrace);
+    std::swap(av, store.avTrace);
+    if (result.opened) {
+        result.opened = false;
+        result.noMeasurement = true;
+        result.error = kNoMeasurementMessage;
+    }
+    return result;
+}
+
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
                                  DataStore& store) {
     const std::span<const unsigned char> all(reinterpret_cast<const unsigned char*>(bytes.data()),

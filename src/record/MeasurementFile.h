@@ -35,6 +35,12 @@ enum class MeasurementContent { None, ReceiverText, Import, Records18, Records26
 // file) and the matching reader fills the store.
 OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,
                                DataStore& store);
+// Reads the file shown again, as an open does, but takes what it read only when it holds
+// points: a file caught while it is being written (empty, its header alone, records cut
+// short) or holding no measurement leaves the records exactly as they were, and the
+// result tells noMeasurement.
+OpenResult ReopenMeasurementFile(const std::string& path, MeasurementParams& params,
+                                 DataStore& store);
 // The same for the bytes of a file in memory.
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
                                  DataStore& store);

@@ -269,6 +269,45 @@ TEST(PeakSearch, PicksThePeaksByTheirMarginAndSeparation) {
     }
 }
 
+// The peaks the marker walks: every peak the search would take had a list no end and
+// no margin bound, by the same ranking and separation.
+TEST(PeakSearch, TheMarkersPeaksAreTheSearchsWithoutEndOrMarginBound) {
+    // 150 peaks of 9 to 15 dB at the odd MHz, each between two points at 0 dB, all far
+    // below a limit of 60 dB.
+    std::vector<float> levels;
+    for (int i = 0; i < 301; ++i)
+        levels.push_back(i % 2 == 1 ? static_cast<float>(9 + i % 7) : 0.0f);
+    const SpectrumTrace t = Trace(levels);
+    const LimitTable flat60 = Flat(60, 1000);
+    const FrequencyAxis axis{0, 400, false};
+
+    const std::vector<std::size_t> all = SeparatedPeaks(t.Points(), flat60, kQpLine, axis, 1, 0);
+    ASSERT_EQ(all.size(), 150u); // more than a list holds, and none within 20 dB of the limit
+    for (std::size_t k = 0; k < all.size(); ++k)
+        EXPECT_EQ(all[k], 2 * k + 1);
+    PeakSearchSettings bounded;
+    bounded.excursion = 1;
+    bounded.separation = 0;
+    EXPECT_TRUE(SearchPeaks(t.Points(), flat60, kQpLine, axis, bounded).empty());
+
+    // Separated by 4 MHz: the same peaks as the search without a margin bound, which
+    // finds fewer than a list holds.
+    PeakSearchSettings any = bounded;
+    any.count = kFinalTestRows;
+    any.separation = 0.01;
+    any.within.reset();
+    const std::vector<std::size_t> apart =
+        SeparatedPeaks(t.Points(), flat60, kQpLine, axis, 1, 0.01);
+    const auto searched = SearchPeaks(t.Points(), flat60, kQpLine, axis, any);
+    ASSERT_LT(searched.size(), static_cast<std::size_t>(kFinalTestRows));
+    ASSERT_EQ(apart.size(), searched.size());
+    for (std::size_t k = 0; k < apart.size(); ++k)
+        EXPECT_EQ(t[apart[k]].freq, searched[k].freq);
+
+    // No peak stands out by 20 dB.
+    EXPECT_TRUE(SeparatedPeaks(t.Points(), flat60, kQpLine, axis, 20, 0).empty());
+}
+
 TEST(PeakSearch, FillsBothListsFromTheirTracesAndMarksThem) {
     DataStore store;
     store.scanTrace = Trace({1, 9, 1, 8, 1, 3, 1});

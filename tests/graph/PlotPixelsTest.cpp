@@ -1,14 +1,17 @@
 #include <cmath>
 // The graph drawn for real into a 16-bit 5-5-5 image, as the exported bitmap is: the
 // pixels show the grid, the limit lines and the traces where the scales put them.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
-#include "GraphFixture.h"
+#include "graph/Marker.h"
+#include "graph/MarkerMeasures.h"
 #include "graph/PlotFrame.h"
 #include "graph/PlotScales.h"
+#include "GraphFixture.h"
 #include "platform/PainterDc.h"
+#include "support/RecordingDc.h"
 
 namespace {
 
@@ -74,6 +77,50 @@ TEST(PlotPixels, LimitLinesAndTracesInTheirColours) {
     EXPECT_EQ(at(40), qRgb(0, 0, 255) & 0xF8F8F8);
     EXPECT_EQ(at(30), qRgb(255, 0, 0) & 0xF8F8F8);
     EXPECT_EQ(at(45), qRgb(255, 255, 255) & 0xF8F8F8);
+}
+
+// The texts of the top margin, the widest they get, written in the screen's font: the
+// measuring texts stand beside the unit label and the marker's readout, never over
+// them, and above the plot.
+TEST(PlotPixels, TheMeasuringTextsStandClearOfTheReadout) {
+    GraphFixture g;
+    g.Range(0.15, 7000);
+    g.Limits({{0.15f, 99.9f}, {7000, 99.9f}});
+    g.store.scanTrace.Set(6000, -123.456f);
+    g.store.avTrace.Set(6000, -123.456f);
+    const Rect client{0, 0, 950, 670}; // the view in the main window
+    const Rect plot{4 * 950 / 100, 10 * 670 / 100, 76 * 950 / 100, 70 * 670 / 100};
+    RecordingDc recorded;
+    DrawUnitLabel(recorded, 1, client);
+    MarkerPosition scan{6000, -123.456f}, av{6000, -123.456f};
+    DrawMarker(g.View(), recorded, plot, client, scan, av);
+    DrawMarkerMeasures(g.View(), recorded, plot, client, scan, MarkerPosition{0.15f, 99.9f});
+    ASSERT_EQ(recorded.texts.size(), 7u);
+
+    // Where each text puts ink, written alone.
+    std::vector<QRect> inked;
+    for (const TextRecord& t : recorded.texts) {
+        QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PainterDc dc(painter);
+            dc.SetTextColor(t.color);
+            dc.TextOut(t.at.x, t.at.y, t.text);
+        }
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty()) << t.text;
+        EXPECT_LT(box.bottom(), plot.top) << t.text;
+        inked.push_back(box);
+    }
+    for (std::size_t a = 0; a < inked.size(); ++a)
+        for (std::size_t b = a + 1; b < inked.size(); ++b)
+            EXPECT_FALSE(inked[a].adjusted(-2, 0, 2, 0).intersects(inked[b]))
+                << recorded.texts[a].text << " and " << recorded.texts[b].text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,6 +302,57 @@ TEST(OpenMeasurementFile, RecordsThatAreNoMeasurementAreSkippedAndCounted) {
         EXPECT_EQ(+o.params.startFreq, c.start) << c.what;
         EXPECT_EQ(+o.params.stopFreq, c.stop) << c.what;
     }
+}
+
+// The file shown, read again while it is being written, is taken only once it holds
+// points again; until then the records stay exactly as they were.
+TEST(ReopenMeasurementFile, TakesTheFileOnlyWhenItHoldsPoints) {
+    const std::string text = kTextFile;
+    const std::string header = text.substr(0, text.find("freq:1 lev:40"));
+    const std::string records = Record18(10.0, 50.0) + Record18(20.0, 51.0);
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes; // none: the file is gone
+    } cases[] = {
+        {"empty", ""},
+        {"the header alone", header},
+        {"records cut short", records.substr(0, 18 + 5)},
+        {"no measurement", "Ravur\n"},
+        {"gone for the moment", std::nullopt},
+    };
+    TempDir dir;
+    const std::string path = dir.File("shown.bsa");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o, before;
+        WriteFileBytes(path, text);
+        ASSERT_TRUE(OpenMeasurementFile(path, o.params, o.store).opened);
+        ASSERT_TRUE(OpenMeasurementFile(path, before.params, before.store).opened);
+        if (c.bytes)
+            WriteFileBytes(path, *c.bytes);
+        else
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        const OpenResult r = ReopenMeasurementFile(path, o.params, o.store);
+        EXPECT_FALSE(r.opened);
+        ExpectSameStore(o, before);
+        EXPECT_EQ(o.store.scanTrace.Find(2.0f), 41.0f);
+    }
+
+    // Written in full, the new file is read as an open reads it.
+    Opened o, opened;
+    WriteFileBytes(path, text);
+    ASSERT_TRUE(OpenMeasurementFile(path, o.params, o.store).opened);
+    WriteFileBytes(path, records);
+    const OpenResult r = ReopenMeasurementFile(path, o.params, o.store);
+    EXPECT_TRUE(r.opened);
+    EXPECT_EQ(r.fileKind, kFileRecords18);
+    WriteFileBytes(path, text);
+    ASSERT_TRUE(OpenMeasurementFile(path, opened.params, opened.store).opened);
+    WriteFileBytes(path, records);
+    ASSERT_TRUE(OpenMeasurementFile(path, opened.params, opened.store).opened);
+    ExpectSameStore(o, opened);
+    EXPECT_EQ(o.store.scanTrace.Find(20.0f), 51.0f);
+    EXPECT_FALSE(o.store.scanTrace.Find(2.0f));
 }
 
 TEST(OpenMeasurementFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {

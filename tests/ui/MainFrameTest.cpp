@@ -49,6 +49,8 @@ Lines MenuListing(QMenuBar* bar) {
                 line += " [" + Text(item->shortcut().toString(QKeySequence::PortableText)) + "]";
             if (!item->isEnabled())
                 line += " (grayed)";
+            if (item->isCheckable())
+                line += item->isChecked() ? " (checked)" : " (unchecked)";
             lines.push_back(line);
         }
     }
@@ -108,13 +110,35 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "查看(&V)",
                                                   "  放大(&Z)",
                                                   "  还原(&R) (grayed)",
+                                                  "  ----",
+                                                  "  电平范围适合数据",
+                                                  "  ----",
+                                                  "  文件变化时自动刷新 (checked)",
                                                   "帮助(&H)",
                                                   "  关于 Ravur(&A)...",
                                               });
 
-const Lines kFullToolBar = {"新建", "打开", "保存", "|", "剪切 (disabled)", "复制",
-                            "粘贴 (disabled)", "|", "打印", "|", "关于", "|", "", "", "", "", "|",
-                            "", " (disabled)", "|", ""};
+const Lines kFullToolBar = {"新建",
+                            "打开",
+                            "保存",
+                            "|",
+                            "剪切 (disabled)",
+                            "复制",
+                            "粘贴 (disabled)",
+                            "|",
+                            "打印",
+                            "|",
+                            "关于",
+                            "|",
+                            "",
+                            "",
+                            "",
+                            "",
+                            "|",
+                            "",
+                            " (disabled)",
+                            "|",
+                            ""};
 
 using MainFrameTest = ShellTest;
 
