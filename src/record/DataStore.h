@@ -48,6 +48,9 @@ struct TransducerTable {
     float factor[kTablePoints];
 };
 
+// Room for the level unit a receiver text file names ("levelunit:dBuV/m").
+inline constexpr std::size_t kLevelUnitField = 17;
+
 // The names of the three tables, in code page 936 and as wide as the settings' fields:
 // the limit standard, the PK/QP and the AV transducer.
 struct TableNames {

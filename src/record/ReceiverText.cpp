@@ -74,6 +74,7 @@ struct BlockRecords {
         kDetector = 1u << 7,
         kLimitName = 1u << 8,
         kTransducerName = 1u << 9,
+        kLevelUnit = 1u << 10,
     };
     struct Range {
         float value[3];
@@ -88,6 +89,7 @@ struct BlockRecords {
     TestHeader header{};
     char limitName[sizeof MeasurementParams::limitName] = {};
     char transducerName[sizeof MeasurementParams::transducerName] = {};
+    char levelUnit[kLevelUnitField] = {};
     Range ranges[5] = {};
     int rangeLines = 0;
     Pair finalTests[2][kFinalTestRows] = {};
@@ -165,6 +167,8 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
         case 'l':
             if (Starts(line, "limitfilename:"))
                 TextLine(line, "limitfilename:", r_.limitName, BlockRecords::kLimitName);
+            else if (Starts(line, "levelunit:"))
+                TextLine(line, "levelunit:", r_.levelUnit, BlockRecords::kLevelUnit);
             else if (Starts(line, "limitfreq:"))
                 TablePoint(line.substr(10), " limitlev:", r_.limits, r_.limitPoints);
             break;
@@ -296,6 +300,8 @@ void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, Da
     copy(BlockRecords::kTransducerName, store.namesInForce.transducerName, b.transducerName);
     if (b.set & BlockRecords::kDetector)
         h.detector = b.header.detector;
+    if (b.set & BlockRecords::kLevelUnit)
+        store.levelUnit = std::string(GetTextField(b.levelUnit));
 
     for (int k = 0; k < b.rangeLines && n.rangeLines < 5; ++k) {
         const BlockRecords::Range& line = b.ranges[k];
@@ -661,7 +667,7 @@ bool BeginsWithReceiverTextKey(std::string_view line) {
         "operator:",      "testorgan:", "eut:",           "testplace:", "testtime:",
         "detector:",      "ttime:",     "remark:",        "startfreq:", "scandata:",
         "freq:",          "avfreq:",    "tabletestdata:", "tablefreq:", "tablefreqav:",
-        "limitfilename:", "limitfreq:", "tdrfilename:",   "tdrfreq:"};
+        "limitfilename:", "limitfreq:", "tdrfilename:",   "tdrfreq:",    "levelunit:"};
     for (std::string_view key : kKeys)
         if (line.substr(0, key.size()) == key)
             return true;

@@ -182,6 +182,11 @@ std::string FormatReceiverText(const MeasurementParams& p, const DataStore& stor
         out += kEol;
         AppendTextLine(out, "remark:", GetTextField(p.remark));
     }
+    // A unit other than the format's own goes with the levels, so that a file converted
+    // from an export in dBµV/m is read back in dBµV/m.
+    if (!store.levelUnit.empty() && store.levelUnit != "dBuV")
+        AppendTextLine(
+            out, "levelunit:", std::string_view(store.levelUnit).substr(0, kLevelUnitField - 1));
 
     if (p.startFreq > 0 && p.stopFreq > 0 && p.freqStep > 0)
         AppendRangeLine(out, p.startFreq, p.stopFreq, p.freqStep);

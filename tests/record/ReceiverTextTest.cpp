@@ -126,6 +126,27 @@ TEST(ReceiverTextWriter, LeavesOutWhatIsNotThere) {
               std::string::npos);
 }
 
+// The levels' unit goes with them where it is not the format's own dBuV, so that a
+// file converted from an export in dBuV/m opens in dBuV/m; otherwise nothing is written.
+TEST(ReceiverTextWriter, TheLevelUnitGoesWithTheLevels) {
+    const struct Case {
+        const char* unit;
+        bool written;
+    } cases[] = {{"dBuV/m", true}, {"dBuA", true}, {"dBuV", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        Records r = ExampleRecords();
+        r.store.levelUnit = c.unit;
+        const std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
+        EXPECT_EQ(text.find("remark:none\r\nlevelunit:") != std::string::npos, c.written) << text;
+        if (!c.written)
+            EXPECT_EQ(text, kExampleFile);
+        Records back;
+        back.Read(text);
+        EXPECT_EQ(back.store.levelUnit, c.written ? c.unit : "");
+    }
+}
+
 TEST(ReceiverTextWriter, WritesTraceValuesInGeneralNotation) {
     Records r;
     for (float f : {0.15f, 30.0f, 123456.0f, 1234567.0f, 0.00001f})
