@@ -38,6 +38,8 @@ enum CommandId : int {
     kIdRestore = 32779,
     kIdMarker = 32780,
     kIdPeakSearch = 32790,
+    kIdFileOpenReference = 32800,
+    kIdFileClearReferences = 32801,
 };
 
 // The string table: for a command, the prompt before "\n" and the tool tip after it.
@@ -56,6 +58,8 @@ QString CommandToolTip(int id);
 // its right place between the right separators:
 //   kIdFilePrint, kIdFilePrintSetup  file menu after "另存为(&A)...", in a group of
 //                                    their own; print also toolbar position 7, Ctrl+P
+//   kIdFileOpenReference,            file menu after "另存为(&A)...", in a group of
+//   kIdFileClearReferences           their own
 //   kIdMeasureSettings               the "设置(&S)" menu (it appears with its first item)
 //   kIdZoom, kIdRestore              the "查看(&V)" menu and the toolbar, after the levels
 //   kIdLevelTopUp ... kIdMarker      toolbar only, no tool tip
