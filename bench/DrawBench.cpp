@@ -3,6 +3,9 @@
 // their indexes; beside it, in the same run, the plain walk of every point, which the
 // indexed walk must equal vertex for vertex. The repaint's cost should grow with the
 // plot's width and hardly with the points.
+//
+// A reference scan of as many points laid over the measurement walks through the same
+// indexes: the repaint with one, beside today's repaint without, in the same run.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +22,7 @@
 #include "platform/PainterDc.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
+#include "record/ReferenceScans.h"
 
 namespace {
 
@@ -102,7 +106,85 @@ void BM_Repaint_vs_PlainWalk(benchmark::State& state) {
     state.counters["index_build_ms"] = scan.indexBuildSeconds * 1e3;
 }
 
+// A reference of `points` points in each trace: an earlier scan of the same device,
+// 6 dB higher, with its own noise.
+const ReferenceScans& ReferencesOf(int points) {
+    static std::map<int, std::unique_ptr<ReferenceScans>> all;
+    auto& refs = all[points];
+    if (!refs) {
+        refs = std::make_unique<ReferenceScans>();
+        ReferenceScan scan;
+        scan.name = "before.bsa";
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
+        const double ratio = std::log(200.0);
+        for (int i = 0; i < points; ++i) {
+            const float f = static_cast<float>(0.15 * std::exp(ratio * (i + 0.5) / points));
+            const float pk = 61.0f - 10.0f * std::log10(f / 0.15f) + noise(rng);
+            scan.scanTrace.Set(f, pk);
+            scan.avTrace.Set(f, pk - 10.0f);
+        }
+        scan.scanTrace.Points();
+        scan.avTrace.Points();
+        refs->Add(std::move(scan));
+    }
+    return *refs;
+}
+
+double RepaintWith(Scan& scan, const ReferenceScans* refs, int width, bool indexed, QImage& image) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QPainter painter(&image);
+        PainterDc dc(painter);
+        dc.FillSolidRect(Rect{0, 0, image.width(), image.height()}, Rgb(255, 255, 255));
+        const PlotView view{scan.params, scan.store, ZoomState{}, indexed ? &scan.indexes : nullptr,
+                            refs};
+        DrawPlotFrame(view, dc, 0, Rect{50, 60, 50 + width, 660});
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The screen's repaint with a reference as large as the measurement, against today's
+// repaint without one, in one run; the first repaint with the reference is checked
+// against the plain walk of every point.
+void BM_RepaintWithReference_vs_Repaint(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    Scan& scan = ScanOf(points);
+    const ReferenceScans& refs = ReferencesOf(points);
+    QImage with(width + 100, 700, QImage::Format_RGB32);
+    QImage without(width + 100, 700, QImage::Format_RGB32);
+    // The reference's indexes are made at its first paint, once: that paint is timed
+    // apart (the benchmark runs this function more than once).
+    static std::map<int, double> firstPaints;
+    const double paint = RepaintWith(scan, &refs, width, true, with);
+    const double firstPaint = firstPaints.emplace(points, paint).first->second;
+    QImage plain(width + 100, 700, QImage::Format_RGB32);
+    RepaintWith(scan, &refs, width, false, plain);
+    if (with != plain)
+        state.SkipWithError(
+            "the indexed walk of the reference drew other pixels than the plain one");
+    double withTime = 0, withoutTime = 0;
+    for (auto _ : state) {
+        const double t = RepaintWith(scan, &refs, width, true, with);
+        state.SetIterationTime(t);
+        withTime += t;
+        withoutTime += RepaintWith(scan, nullptr, width, true, without);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["with_reference_ms"] = withTime / n * 1e3;
+    state.counters["without_ms"] = withoutTime / n * 1e3;
+    state.counters["with_over_without"] = withTime / withoutTime;
+    state.counters["first_paint_ms"] = firstPaint * 1e3;
+}
+
 } // namespace
+
+BENCHMARK(BM_RepaintWithReference_vs_Repaint)
+    ->ArgNames({"points", "width"})
+    ->Args({10'000'000, 1000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Repaint_vs_PlainWalk)
     ->ArgNames({"points", "width"})

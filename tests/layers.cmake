@@ -35,7 +35,8 @@ endforeach()
 
 file(GLOB_RECURSE draw_sources ${SOURCE_DIR}/src/report/*.h ${SOURCE_DIR}/src/report/*.cpp
   ${SOURCE_DIR}/src/graph/PlotFrame.* ${SOURCE_DIR}/src/graph/LimitLines.* ${SOURCE_DIR}/src/graph/Traces.*
-  ${SOURCE_DIR}/src/graph/Marker.* ${SOURCE_DIR}/src/graph/MarkerMeasures.*)
+  ${SOURCE_DIR}/src/graph/Marker.* ${SOURCE_DIR}/src/graph/MarkerMeasures.*
+  ${SOURCE_DIR}/src/graph/ReferenceTraces.*)
 list(FILTER draw_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")
 # The print and print-setup dialogs belong to the window layer.
 list(FILTER draw_sources EXCLUDE REGEX "/report/Printing\\.(h|cpp)$")

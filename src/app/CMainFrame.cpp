@@ -90,6 +90,8 @@ constexpr CommandLook kCommands[] = {
     {kIdFileOpen, "打开(&O)...\tCtrl+O", "Ctrl+O", ToolbarPicture::Open},
     {kIdFileSave, "保存(&S)\tCtrl+S", "Ctrl+S", ToolbarPicture::Save},
     {kIdFileSaveAs, "另存为(&A)...", nullptr, std::nullopt},
+    {kIdFileOpenReference, "打开参考曲线...", nullptr, std::nullopt},
+    {kIdFileClearReferences, "清除参考曲线", nullptr, std::nullopt},
     {kIdFilePrint, "打印(&P)...\tCtrl+P", "Ctrl+P", ToolbarPicture::Print},
     {kIdFilePrintSetup, "打印设置(&R)...", nullptr, std::nullopt},
     {kIdAppExit, "退出(&X)", nullptr, std::nullopt},
@@ -129,6 +131,7 @@ struct MenuEntry {
 };
 constexpr MenuEntry kMenuLayout[] = {
     {0, kIdFileOpen},  {0, kIdFileSave},       {0, kIdFileSaveAs},      {0, kSeparator},
+    {0, kIdFileOpenReference}, {0, kIdFileClearReferences}, {0, kSeparator},
     {0, kIdFilePrint}, {0, kIdFilePrintSetup}, {0, kSeparator},         {0, kRecentFileList},
     {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {1, kIdPeakSearch},
     {2, kIdZoom},      {2, kIdRestore},        {2, kSeparator},         {2, kIdFitLevelRange},

@@ -40,6 +40,8 @@ enum CommandId : int {
     kIdPeakSearch = 32790,
     kIdFitLevelRange = 32800,
     kIdAutoReload = 32801,
+    kIdFileOpenReference = 32802,
+    kIdFileClearReferences = 32803,
 };
 
 // The string table: for a command, the prompt before "\n" and the tool tip after it.
@@ -58,6 +60,8 @@ QString CommandToolTip(int id);
 // its right place between the right separators:
 //   kIdFilePrint, kIdFilePrintSetup  file menu after "另存为(&A)...", in a group of
 //                                    their own; print also toolbar position 7, Ctrl+P
+//   kIdFileOpenReference,            file menu after "另存为(&A)...", in a group of
+//   kIdFileClearReferences           their own
 //   kIdMeasureSettings               the "设置(&S)" menu (it appears with its first item)
 //   kIdZoom, kIdRestore              the "查看(&V)" menu and the toolbar, after the levels
 //   kIdFitLevelRange, kIdAutoReload  the "查看(&V)" menu after them, each in a group of

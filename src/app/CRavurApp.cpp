@@ -36,8 +36,9 @@ constexpr const char* kRecentGroup = "Recent File List";
 // setting, beside the recent-file list, not one of the measurement's.
 constexpr const char* kAutoReloadKey = "Settings/AutoReload";
 
-// The commands the view handles: the level range, the zoom and the marker. Zoom and
-// restore are enabled as the view's zoom state says, at all times.
+// The commands the view handles: the level range, the zoom, the marker and the
+// reference scans. Zoom and restore are enabled as the view's zoom state says, at all
+// times.
 void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
     const struct {
         int id;
@@ -52,6 +53,8 @@ void ConnectViewCommands(CMainFrame& frame, CRavurView& view) {
         {kIdMarker, &CRavurView::OnMarker},
         {kIdEditCopy, &CRavurView::OnEditCopy},
         {kIdFitLevelRange, &CRavurView::OnFitLevelRange},
+        {kIdFileOpenReference, &CRavurView::OnFileOpenReference},
+        {kIdFileClearReferences, &CRavurView::OnClearReferences},
     };
     for (const auto& c : commands)
         QObject::connect(frame.AddCommand(c.id), &QAction::triggered, &view, c.handler);
@@ -177,7 +180,7 @@ QString CRavurApp::DefaultSettingsFile() {
            QString::fromUtf8(kAppName) + QStringLiteral(".conf");
 }
 
-bool CRavurApp::InitInstance(const QString& fileName) {
+bool CRavurApp::InitInstance(const QString& fileName, const QStringList& references) {
     InstallApplicationFonts();
     InstallQtTranslations();
     settings_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
@@ -203,9 +206,18 @@ bool CRavurApp::InitInstance(const QString& fileName) {
             [this](const QString& path) { OpenDocumentFile(path); });
     frame_->SetRecentFiles(recentFiles_.Entries());
 
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty() || !references.isEmpty())
         frame_->RestoreSettingsNow();
-    const bool started = fileName.isEmpty() ? doc_->OnNewDocument() : OpenDocumentFile(fileName);
+    bool started = fileName.isEmpty() ? doc_->OnNewDocument() : OpenDocumentFile(fileName);
+    for (const QString& path : references) {
+        QString why;
+        if (!started)
+            break;
+        if (!view_->OpenReference(path, &why)) {
+            startError_ = QStringLiteral("cannot open reference %1: %2").arg(path, why);
+            started = false;
+        }
+    }
     if (!started) {
         doc_->SetView(nullptr);
         view_ = nullptr;

@@ -59,10 +59,12 @@ class CRavurApp final : public QObject {
     static QString DefaultSettingsFile();
 
     // Starts the program: settings, document, main window and view; then opens
-    // `fileName` if one is given, or else starts a new document; then shows the main
-    // window. False when the file cannot be opened (the document has shown why) and
-    // the program is to end.
-    bool InitInstance(const QString& fileName = QString());
+    // `fileName` if one is given, or else starts a new document, and lays the
+    // `references` over it; then shows the main window. False when the file or a
+    // reference cannot be opened (the message has been shown; for a reference
+    // StartError says it in words) and the program is to end.
+    bool InitInstance(const QString& fileName = QString(), const QStringList& references = {});
+    const QString& StartError() const { return startError_; }
 
     // Opens a file the way a recent-file entry or the command line does: through the
     // document's open, then the path becomes the document's and enters the recent-file
@@ -91,6 +93,7 @@ class CRavurApp final : public QObject {
     void ConnectAutoReload();
 
     QString settingsFile_;
+    QString startError_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<QPrinter> printer_;
     RecentFileList recentFiles_{kRecentFileCount};

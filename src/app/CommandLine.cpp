@@ -68,9 +68,9 @@ bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
 }
 
 constexpr std::string_view kUsage =
-    "Usage: ravur [FILE]\n"
-    "       ravur --info [SEARCH] [--limit NAME] FILE\n"
-    "       ravur --export OUT [SEARCH] [--limit NAME] FILE\n"
+    "Usage: ravur [FILE] [--reference REF]...\n"
+    "       ravur --info [SEARCH] [--limit NAME] [--reference REF]... FILE\n"
+    "       ravur --export OUT [SEARCH] [--limit NAME] [--reference REF]... FILE\n"
     "       ravur --convert OUT.bsa [SEARCH] [--limit NAME] FILE\n"
     "       ravur --init FOLDER\n"
     "  SEARCH: --peaks N [--excursion DB] [--separation FRACTION]\n"
@@ -98,6 +98,10 @@ constexpr std::string_view kUsage =
     "  --limit NAME  judge by the limit standard NAME of sysdata (as the settings list\n"
     "                it) instead of the file's own limit lines or the chosen standard;\n"
     "                the settings are not changed\n"
+    "  --reference REF\n"
+    "                lay the scan of REF (any file Ravur opens) over the measurement,\n"
+    "                up to four times: in the window and the report's graph; --info\n"
+    "                prints where the measurement differs most from each\n"
     "  --init FOLDER prepare FOLDER as a working folder: its sysdata with the shipped\n"
     "                limit standards; of the files there, only a standard as an\n"
     "                earlier version shipped it is replaced\n"
@@ -124,6 +128,34 @@ std::string WorstRow(const std::optional<FinalTestRow>& row) {
         out += cell;
     }
     return out;
+}
+
+constexpr std::string_view kReferenceOption = "--reference";
+
+// Takes the file of a "--reference" at argv[i]; false, told on `err`, when there is
+// none or it would be one too many.
+bool TakeReference(int argc, char** argv, int& i, std::vector<std::string>& into,
+                   std::ostream& err) {
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        err << "ravur: --reference takes a measurement file to compare with\n";
+        return false;
+    }
+    if (into.size() >= kMaxReferenceScans) {
+        err << "ravur: at most " << kMaxReferenceScans << " references (--reference) at once\n";
+        return false;
+    }
+    into.emplace_back(argv[++i]);
+    return true;
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SignedFixed(double value, int decimals) {
+    const std::string text = FormatFixed(value, decimals);
+    return text[0] == '-' ? text : "+" + text;
 }
 
 // A whole argument that is a finite decimal number, or nothing.
@@ -247,6 +279,9 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
                 return std::nullopt;
             }
             c.limit = std::string(argv[++i]);
+        } else if (a == kReferenceOption) {
+            if (!TakeReference(argc, argv, i, c.references, err))
+                return std::nullopt;
         } else {
             plain.push_back(a);
         }
@@ -272,6 +307,68 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
         c.out = std::string(plain[0]);
     c.file = std::string(plain.back());
     return c;
+}
+
+std::optional<WindowCommand> ParseWindowCommand(int argc, char** argv, std::ostream& err) {
+    WindowCommand c;
+    bool haveFile = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == kReferenceOption) {
+            if (!TakeReference(argc, argv, i, c.references, err))
+                return std::nullopt;
+            continue;
+        }
+        // "--" lets the file's name begin with a dash; a second file is not looked at.
+        if (a == "--" && !haveFile) {
+            if (i + 1 < argc) {
+                c.file = argv[++i];
+                haveFile = true;
+            }
+            continue;
+        }
+        if (!haveFile) {
+            c.file = std::string(a);
+            haveFile = true;
+        }
+    }
+    return c;
+}
+
+bool OpenReferencesForCommand(const FileCommand& command, const MeasurementParams& params,
+                              ReferenceScans& into, std::ostream& err) {
+    for (const std::string& path : command.references) {
+        ReferenceScan scan;
+        const OpenResult r = OpenReferenceScan(path, params, scan);
+        if (!r.opened) {
+            err << "ravur: cannot open reference " << path << ": " << r.error << '\n';
+            return false;
+        }
+        scan.name = FileName(path);
+        into.Add(std::move(scan));
+    }
+    return true;
+}
+
+std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& store) {
+    std::string out;
+    Line(out, "reference", reference.name);
+    Line(out, "reference points", std::to_string(reference.scanTrace.Size()));
+    Line(out, "reference average points", std::to_string(reference.avTrace.Size()));
+    const auto points = reference.scanTrace.Points();
+    Line(out, "reference first frequency",
+         points.empty() ? std::string() : FormatFixed(points.front().freq, 3));
+    Line(out, "reference last frequency",
+         points.empty() ? std::string() : FormatFixed(points.back().freq, 3));
+    const ReferenceComparison c = CompareWithReference(store.scanTrace, reference.scanTrace);
+    Line(out, "reference compared points", std::to_string(c.compared));
+    auto where = [](const std::optional<ReferenceDifference>& d) {
+        return d ? SignedFixed(d->difference, 3) + " dB at " + FormatFixed(d->freq, 3) + " MHz"
+                 : std::string("none");
+    };
+    Line(out, "largest difference", where(c.largest));
+    Line(out, "smallest difference", where(c.smallest));
+    return out;
 }
 
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
@@ -345,7 +442,13 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
     OpenResult r;
     if (!OpenForCommand(command, workingFolder, params, store, r, err))
         return 1;
-    return Print(out, err, MeasurementSummary(params, store, r.fileKind)) ? 0 : 1;
+    ReferenceScans references;
+    if (!OpenReferencesForCommand(command, params, references, err))
+        return 1;
+    std::string text = MeasurementSummary(params, store, r.fileKind);
+    for (std::size_t i = 0; i < references.Size(); ++i)
+        text += ReferenceSummary(references[i], store);
+    return Print(out, err, text) ? 0 : 1;
 }
 
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -362,9 +465,18 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         return RunInfo(*c, CurrentDirectory(), gParams, gStore, out, err);
     }
+    // A receiver text file and the CSV hold the measurement alone: references are only
+    // ever drawn.
+    auto noReferences = [&err](const FileCommand& c, std::string_view what) {
+        if (c.references.empty())
+            return true;
+        err << "ravur: --reference does not go with " << what
+            << ": references are drawn in the window and the report (.bmp, .png, .pdf)\n";
+        return false;
+    };
     if (first == "--convert") {
         const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);
-        if (!c)
+        if (!c || !noReferences(*c, "--convert"))
             return 2;
         return RunConvert(*c, CurrentDirectory(), gParams, gStore, err);
     }
@@ -374,7 +486,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         // The CSV needs no drawing; the pictures and the PDF are the window program's.
         if (IsCsvName(c->out))
-            return RunCsvExport(*c, CurrentDirectory(), gParams, gStore, err);
+            return noReferences(*c, "a CSV export")
+                       ? RunCsvExport(*c, CurrentDirectory(), gParams, gStore, err)
+                       : 2;
         return -1;
     }
     if (first == "--init") {
@@ -393,9 +507,12 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         return 0;
     }
-    if (first.size() > 1 && first[0] == '-' && first != "--") {
+    if (first.size() > 1 && first[0] == '-' && first != "--" && first != kReferenceOption) {
         err << "ravur: unknown option " << first << " (see ravur --help)\n";
         return 2;
     }
+    // The window: its references are checked before the window system is loaded.
+    if (!ParseWindowCommand(argc, argv, err))
+        return 2;
     return -1;
 }

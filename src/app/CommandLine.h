@@ -3,9 +3,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "corrections/PeakSearch.h"
 #include "record/MeasurementFile.h"
+#include "record/ReferenceScans.h"
 
 struct MeasurementParams;
 struct DataStore;
@@ -16,7 +18,8 @@ struct DataStore;
 
 // The arguments of a command on a measurement file: `--info [SEARCH] [--limit NAME]
 // FILE`, `--export OUT [SEARCH] [--limit NAME] FILE`, `--convert OUT ... FILE`, where
-// SEARCH is `--peaks N [--excursion DB] [--separation FRACTION]`.
+// SEARCH is `--peaks N [--excursion DB] [--separation FRACTION]`; each of them may also
+// take up to four `--reference REF`, anywhere among the options.
 struct FileCommand {
     std::string out; // empty for --info
     std::string file;
@@ -24,10 +27,31 @@ struct FileCommand {
     // Judge by this standard of sysdata (its name as the settings list it, UTF-8)
     // instead of the file's own limit lines or the chosen standard; nothing is saved.
     std::optional<std::string> limit;
+    // Scans to compare the measurement with, in the order given: drawn in the report,
+    // compared in the summary.
+    std::vector<std::string> references;
 };
 // Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
 std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
                                             std::ostream& err);
+
+// The window's command line: `[FILE] [--reference REF]...`, "--" before a FILE whose
+// name begins with a dash. Nothing, with one line on `err`, for a fifth reference or a
+// --reference without its file.
+struct WindowCommand {
+    std::string file; // empty: no file
+    std::vector<std::string> references;
+};
+std::optional<WindowCommand> ParseWindowCommand(int argc, char** argv, std::ostream& err);
+
+// Reads the command's references, with the settings in `params` as their start. False,
+// told on `err`, when one cannot be read or holds no measurement.
+bool OpenReferencesForCommand(const FileCommand& command, const MeasurementParams& params,
+                              ReferenceScans& into, std::ostream& err);
+
+// What `--info` says of a reference beside the measurement: its name and points, and
+// where the measurement's main trace lies furthest above and below the reference's.
+std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& store);
 
 // Runs the settings start-up of `workingFolder` and opens the command's file into the
 // records as the document does, then, where asked, puts the named standard in force and

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 #include "app/CommandLine.h"
@@ -21,14 +22,15 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
         return RunExport(*command, std::cerr);
     }
 
-    // The one argument of the window program is the file to open; "--" lets its name
-    // begin with a dash. Taken before Qt sees the arguments.
-    QString fileName;
-    if (argc >= 2) {
-        const bool dashes = std::string_view(argv[1]) == "--";
-        if (!dashes || argc >= 3)
-            fileName = QFile::decodeName(argv[dashes ? 2 : 1]);
-    }
+    // The window program takes the file to open ("--" lets its name begin with a dash)
+    // and the references to lay over it. Taken before Qt sees the arguments.
+    const std::optional<WindowCommand> command = ParseWindowCommand(argc, argv, std::cerr);
+    if (!command)
+        return 2;
+    const QString fileName = QFile::decodeName(command->file.c_str());
+    QStringList references;
+    for (const std::string& path : command->references)
+        references.append(QFile::decodeName(path.c_str()));
 
     QApplication qtApp(argc, argv);
     QtMessageSink messages;
@@ -36,8 +38,10 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
     int result = 1;
     {
         CRavurApp app;
-        if (app.InitInstance(fileName))
+        if (app.InitInstance(fileName, references))
             result = QApplication::exec();
+        else if (!app.StartError().isEmpty())
+            std::cerr << "ravur: " << app.StartError().toStdString() << '\n';
     }
     SetMessageSink(previous);
     return result;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -22,10 +24,12 @@
 #include "graph/MarkerMeasures.h"
 #include "graph/MarkerSearch.h"
 #include "graph/PlotFrame.h"
+#include "graph/ReferenceTraces.h"
 #include "graph/Zoom.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
 #include "panels/FinalTestRows.h"
+#include "platform/Messages.h"
 #include "platform/PainterDc.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
@@ -52,13 +56,14 @@ CRavurView::CRavurView(CRavurDoc* doc, QWidget* parent) : QWidget(parent), doc_(
     // The rubber band follows the mouse also while no button is held.
     setMouseTracking(true);
     qApp->installEventFilter(this);
+    referenceDialog_ = [] { return CRavurDoc::RunOpenDialog(QStringLiteral("打开参考曲线")); };
 }
 
 CRavurView::~CRavurView() = default;
 
 PlotView CRavurView::GetPlotView() const {
-    return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq},
-                    &traceIndexes_};
+    return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq}, &traceIndexes_,
+                    &references_};
 }
 
 void CRavurView::resizeEvent(QResizeEvent* event) {
@@ -152,6 +157,7 @@ void CRavurView::DrawGraph(Dc& dc) {
     if (markerOn == 1 && !gStore.scanTrace.Empty()) {
         MarkerPosition scan{scanMarkerFreq, scanMarkerLevel}, av{avMarkerFreq, avMarkerLevel};
         DrawMarker(GetPlotView(), dc, plotRect, clientRect, scan, av);
+        DrawReferenceReadout(GetPlotView(), dc, plotRect, clientRect, scan.freq, scan.level);
         scanMarkerLevel = scan.level;
         avMarkerLevel = av.level;
         std::optional<MarkerPosition> delta;
@@ -443,6 +449,48 @@ bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event); // the keys go on as usual
+}
+
+bool CRavurView::OpenReference(const QString& path, QString* why) {
+    QString message, reason;
+    if (references_.Full()) {
+        message = QStringLiteral("最多可打开 %1 条参考曲线").arg(kMaxReferenceScans);
+        reason = QStringLiteral("there are %1 references already").arg(kMaxReferenceScans);
+    } else {
+        ReferenceScan scan;
+        const OpenResult result =
+            OpenReferenceScan(QFile::encodeName(path).toStdString(), gParams, scan);
+        if (result.opened) {
+            scan.name = QFileInfo(path).fileName().toStdString();
+            references_.Add(std::move(scan));
+            InvalidateGraph();
+            return true;
+        }
+        message = CRavurDoc::OpenFailureText(path, result);
+        reason = QString::fromStdString(result.error);
+    }
+    ShowMessage(message.toStdString(), "Ravur");
+    if (why)
+        *why = reason;
+    return false;
+}
+
+void CRavurView::OnFileOpenReference() {
+    // With four references there is no room for the file the dialog would ask for.
+    if (references_.Full()) {
+        OpenReference(QString());
+        return;
+    }
+    const QString path = referenceDialog_ ? referenceDialog_() : QString();
+    if (!path.isEmpty())
+        OpenReference(path);
+}
+
+void CRavurView::OnClearReferences() {
+    if (references_.Empty())
+        return;
+    references_.Clear();
+    InvalidateGraph();
 }
 
 void CRavurView::RefreshFinalTestLists() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include "graph/GraphView.h"
 #include "graph/TraceIndex.h"
 #include "platform/Geometry.h"
+#include "record/ReferenceScans.h"
 
 class CRavurDoc;
 class SpectrumTrace;
@@ -106,6 +108,23 @@ class CRavurView final : public QWidget {
     // The traces the graph draws, whose points the level range is fitted to.
     std::vector<const SpectrumTrace*> ShownTraces() const;
 
+    // The reference scans laid over the measurement. They belong to the view: opening
+    // another measurement keeps them, and nothing saves them.
+    const ReferenceScans& References() const { return references_; }
+    // Reads `path` as one more reference. False, with nothing changed and the message
+    // shown that opening the file gives (or the one that there are four already), when
+    // it cannot be added; `why` receives the reason in plain words, for the command line.
+    bool OpenReference(const QString& path, QString* why = nullptr);
+    // "打开参考曲线...": the open dialog, then OpenReference.
+    void OnFileOpenReference();
+    // "清除参考曲线": every reference goes.
+    void OnClearReferences();
+    // The dialog of OnFileOpenReference, replaceable by tests: the chosen path, or an
+    // empty string on cancel.
+    void SetReferenceDialog(std::function<QString()> dialog) {
+        referenceDialog_ = std::move(dialog);
+    }
+
   signals:
     // The zoom and restore commands became enabled or disabled.
     void zoomStateChanged();
@@ -150,4 +169,6 @@ class CRavurView final : public QWidget {
     };
     MarkerPeaks markerPeaks_;
     const std::vector<std::size_t>& MainTracePeaks();
+    ReferenceScans references_;
+    std::function<QString()> referenceDialog_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graph/LimitLines.h"
+#include "graph/ReferenceTraces.h"
 #include "graph/Traces.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -193,5 +194,8 @@ void DrawPlotFrame(const PlotView& view, Dc& dc, int printFlag, const Rect& rect
 
     DrawFrameBorder(dc, rect, f0, f1);
     DrawLimitLines(view, rect, dc, printFlag);
+    // The reference scans lie under the measurement, which they are compared with.
+    DrawReferenceTraces(view, rect, dc);
     DrawTraces(view, rect, dc, printFlag);
+    DrawReferenceLegend(view, rect, dc);
 }

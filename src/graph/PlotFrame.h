@@ -8,9 +8,9 @@
 #include "platform/Geometry.h"
 
 // The frame of the spectrum graph: level grid and labels, frequency grid (logarithmic
-// or linear) and labels, border and range labels; then the limit lines and the traces
-// in the same rectangle. Print flag 0 draws the screen colours, 1 the paper ones (a
-// grey grid). Texts use the context's current font and background.
+// or linear) and labels, border and range labels; then the limit lines, the reference
+// scans, the traces and the references' legend in the same rectangle. Print flag 0 draws the screen
+// colours, 1 the paper ones (a grey grid). Texts use the context's current font and background.
 void DrawPlotFrame(const PlotView& view, Dc& dc, int printFlag, const Rect& rect);
 
 // The border of the plot and the start and stop frequencies under it.

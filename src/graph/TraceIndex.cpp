@@ -115,3 +115,10 @@ const TraceIndex* TraceIndexes::Scan(const DataStore& store) const {
 const TraceIndex* TraceIndexes::Average(const DataStore& store) const {
     return For(average_, store.avTrace);
 }
+
+const TraceIndex* TraceIndexes::Reference(std::size_t i, bool average,
+                                          const SpectrumTrace& trace) const {
+    if (i >= kMaxReferenceScans)
+        return nullptr;
+    return For(references_[i][average ? 1 : 0], trace);
+}

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "record/ReferenceScans.h"
 #include "record/Trace.h"
 
 struct DataStore;
@@ -47,12 +48,14 @@ private:
     std::vector<std::size_t> nanLevels_; // ascending
 };
 
-// The indexes of the two traces of a store, each made again when its trace has changed
-// since it was made.
+// The indexes of the two traces of a store and of the reference scans' traces, each
+// made again when its trace has changed (or another took its place) since it was made.
 class TraceIndexes final {
 public:
     const TraceIndex* Scan(const DataStore& store) const;
     const TraceIndex* Average(const DataStore& store) const;
+    // Reference `i`'s main trace (`average` false) or its average trace.
+    const TraceIndex* Reference(std::size_t i, bool average, const SpectrumTrace& trace) const;
 
 private:
     struct Entry {
@@ -64,4 +67,5 @@ private:
 
     mutable Entry scan_;
     mutable Entry average_;
+    mutable Entry references_[kMaxReferenceScans][2];
 };

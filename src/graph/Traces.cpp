@@ -146,6 +146,8 @@ private:
     const Rect& rect_;
 };
 
+} // namespace
+
 void DrawTrace(const PlotView& view, const SpectrumTrace& trace, const TraceIndex* index,
                Color color, const Rect& rect, Dc& dc) {
     GdiHandle pen = dc.CreatePen(PS_SOLID, 1, color);
@@ -155,8 +157,6 @@ void DrawTrace(const PlotView& view, const SpectrumTrace& trace, const TraceInde
     dc.SelectObject(previous);
     dc.DeleteObject(pen);
 }
-
-} // namespace
 
 void DrawTraces(const PlotView& view, const Rect& rect, Dc& dc, int /*printFlag*/) {
     const TraceIndexes* indexes = view.traceIndexes;

@@ -14,6 +14,10 @@
 // highest level; vertices are clamped to the plot vertically and clipped horizontally.
 void DrawTraces(const PlotView& view, const Rect& rect, Dc& dc, int printFlag);
 
+// One trace in a solid pen of one pixel, walked through `index` where there is one.
+void DrawTrace(const PlotView& view, const SpectrumTrace& trace, const TraceIndex* index,
+               Color color, const Rect& rect, Dc& dc);
+
 // The walk of one trace, calling `moveTo` or `lineTo` with plot offsets (relative to
 // the rectangle) for each vertex.
 struct TraceVertexSink {

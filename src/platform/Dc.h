@@ -75,6 +75,19 @@ public:
     virtual int SetBkMode(int mode) = 0;
     // Writes UTF-8 text with its cell's top-left corner at (x, y).
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // How far `text` reaches to the right in the current font, in logical units. A
+    // context that cannot measure guesses from the characters: half a cell of 16 for
+    // a narrow one, a whole cell for a wide (CJK) one.
+    virtual int GetTextWidth(std::string_view text) {
+        int width = 0;
+        for (unsigned char c : text) {
+            if (c < 0x80)
+                width += 8;
+            else if (c >= 0xC0) // the first byte of a wider character
+                width += c >= 0xE0 ? 16 : 8;
+        }
+        return width;
+    }
 
     // Fills with a colour, without touching the selected objects.
     virtual void FillSolidRect(const Rect& rect, Color color) = 0;

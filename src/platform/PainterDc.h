@@ -66,6 +66,7 @@ class PainterDc final : public Dc {
     Color SetBkColor(Color color) override;
     int SetBkMode(int mode) override;
     void TextOut(int x, int y, std::string_view text) override;
+    int GetTextWidth(std::string_view text) override { return GetTextExtent(text).width(); }
 
     void FillSolidRect(const Rect& rect, Color color) override;
     void FillRect(const Rect& rect, Color brushColor) override;

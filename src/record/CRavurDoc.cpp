@@ -29,16 +29,6 @@ void Tell(const QString& text) {
     ShowMessage(text.toStdString(), kAppTitle);
 }
 
-QString RunOpenDialog() {
-    QFileDialog dialog(nullptr);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({kOpenFilterBsa, kFilterAll, kFilterOtherReceivers});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
 QString RunSaveDialog(const QString& title) {
     QFileDialog dialog(nullptr, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -59,8 +49,30 @@ QString RunSaveDialog(const QString& title) {
 
 } // namespace
 
+QString CRavurDoc::RunOpenDialog(const QString& title) {
+    QFileDialog dialog(nullptr, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({kOpenFilterBsa, kFilterAll, kFilterOtherReceivers});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString CRavurDoc::OpenFailureText(const QString& path, const OpenResult& result) {
+    if (result.noMeasurement && !result.reason.empty())
+        // A file of a format read, but nothing in it can be shown: say why.
+        return QString::fromUtf8(kNoReadableMeasurementMessage.data(),
+                                 static_cast<qsizetype>(kNoReadableMeasurementMessage.size())) +
+               QString::fromStdString(result.reason);
+    if (result.noMeasurement)
+        return QString::fromUtf8(kNoMeasurementMessage.data(),
+                                 static_cast<qsizetype>(kNoMeasurementMessage.size()));
+    return QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error));
+}
+
 CRavurDoc::CRavurDoc(QObject* parent) : QObject(parent) {
-    dialogs_.open = RunOpenDialog;
+    dialogs_.open = [] { return RunOpenDialog(); };
     dialogs_.save = RunSaveDialog;
     connect(&watch_, &FileWatch::changed, this, [this] {
         if (autoReload_)
@@ -97,20 +109,8 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
     // Nothing changes unless the file opens and holds a measurement: a file that
     // cannot be read, or holds none, leaves the data on screen as it was.
     OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
-    if (result.noMeasurement && !result.reason.empty()) {
-        // A file of a format read, but nothing in it can be shown: say why.
-        Tell(QString::fromUtf8(kNoReadableMeasurementMessage.data(),
-                               static_cast<qsizetype>(kNoReadableMeasurementMessage.size())) +
-             QString::fromStdString(result.reason));
-        return false;
-    }
-    if (result.noMeasurement) {
-        Tell(QString::fromUtf8(kNoMeasurementMessage.data(),
-                               static_cast<qsizetype>(kNoMeasurementMessage.size())));
-        return false;
-    }
     if (!result.opened) {
-        Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error)));
+        Tell(OpenFailureText(path, result));
         return false;
     }
     fileKind = result.fileKind;

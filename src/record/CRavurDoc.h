@@ -7,6 +7,7 @@
 #include "platform/FileWatch.h"
 
 class CRavurView;
+struct OpenResult;
 
 // The program's one document. It owns no measurement data of its own (that lives in
 // the global records): only the kind of the file last opened, its title and path, and
@@ -69,6 +70,11 @@ class CRavurDoc final : public QObject {
         std::function<QString(const QString& title)> save;
     };
     void SetDialogs(Dialogs dialogs) { dialogs_ = std::move(dialogs); }
+
+    // The open dialog of the program, with `title` (the system's own when empty).
+    static QString RunOpenDialog(const QString& title = QString());
+    // What the window says of a file that did not open (`result.opened` false).
+    static QString OpenFailureText(const QString& path, const OpenResult& result);
 
     // Writes the picture of the report (receiver text files) or of the graph alone
     // as a bitmap; set by the report layer.

@@ -23,6 +23,7 @@
 #include "record/Globals.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
+#include "record/ReferenceScans.h"
 #include "report/BitmapExport.h"
 #include "report/PrintedReport.h"
 #include "report/ReportPage.h"
@@ -138,6 +139,9 @@ int RunExport(const FileCommand& command, const std::string& workingFolder,
     OpenResult opened;
     if (!OpenForCommand(command, workingFolder, params, store, opened, err))
         return 1;
+    ReferenceScans references;
+    if (!OpenReferencesForCommand(command, params, references, err))
+        return 1;
 
     OffscreenApplication app;
     if (!app.usable()) {
@@ -146,7 +150,7 @@ int RunExport(const FileCommand& command, const std::string& workingFolder,
     }
 
     // Freshly opened: the full frequency range, as the view shows it after an open.
-    const PlotView view{params, store, ZoomState{}};
+    const PlotView view{params, store, ZoomState{}, nullptr, &references};
     const ReportTime now = CurrentReportTime();
     bool written = false;
     int error = 0;

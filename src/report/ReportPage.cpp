@@ -7,6 +7,7 @@
 
 #include "corrections/LimitLookup.h"
 #include "graph/PlotFrame.h"
+#include "graph/ReferenceTraces.h"
 #include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr Color kBodyColor = Rgb(1, 1, 1);
 constexpr Color kLabelColor = Rgb(255, 0, 0);
 constexpr Color kSeparatorColor = Rgb(0, 0, 255);
+constexpr int kReferenceNamesX = 130;
 
 // The report's own faces: "Verdana" at a character cell of 23 units for the title and 13
 // for the section labels and the remark.
@@ -354,6 +356,10 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     Separator(dc, separatorPen, 235 + 20 * d);
     SectionLabel(dc, sectionFont, bodyFont, 229 + 20 * d, "scan result");
     dc.TextOut(50, 240 + 20 * d, unit);
+    // The scans the graph compares with, named beside the unit, where the row is free.
+    const std::string references = ReferenceNamesLine(view, dc, 650 - kReferenceNamesX);
+    if (!references.empty())
+        dc.TextOut(kReferenceNamesX, 240 + 20 * d, references);
     const int count = forPrinter == 1 ? CountFinalTestPoints(store.finalTests) : 0;
     const Rect graph = ReportGraphRect(forPrinter, d, count);
     DrawPlotFrame(view, dc, 1, graph);

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "graph/ReferenceTraces.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "report/ExportCommand.h"
@@ -76,6 +77,37 @@ TEST_F(ExportCommand, WritesTheBitmapThePngAndThePdf) {
     const std::string pdf = dir.File("report.pdf");
     ASSERT_EQ(Export(pdf, SamplePath("sample.bsa")), 0) << err;
     EXPECT_EQ(ReadFileBytes(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST_F(ExportCommand, DrawsTheReferencesInTheReport) {
+    auto pixelsOf = [](const QImage& image, Color c) {
+        QImage one(1, 1, QImage::Format_RGB555);
+        one.fill(QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == one.pixel(0, 0);
+        return n;
+    };
+    FileCommand command;
+    command.out = dir.File("report.png");
+    command.file = SamplePath("sample.bsa");
+    command.references = {SamplePath("conducted26.dat"), SamplePath("sample.bsa")};
+    MeasurementParams params{};
+    DataStore store;
+    std::ostringstream errors;
+    ASSERT_EQ(RunExport(command, dir.MakeWorkingFolder(), params, store, errors), 0)
+        << errors.str();
+    const QImage picture =
+        QImage(QString::fromStdString(command.out)).convertToFormat(QImage::Format_RGB555);
+    EXPECT_GT(pixelsOf(picture, ReferenceColor(0)), 200);
+    EXPECT_GT(pixelsOf(picture, ReferenceColor(1)), 200);
+
+    command.references.push_back(dir.File("missing.bsa"));
+    std::ostringstream refused;
+    EXPECT_EQ(RunExport(command, dir.MakeWorkingFolder(), params, store, refused), 1);
+    EXPECT_EQ(refused.str(), "ravur: cannot open reference " + dir.File("missing.bsa") +
+                                 ": No such file or directory\n");
 }
 
 TEST_F(ExportCommand, RecordFileGivesTheGraphAlone) {

@@ -98,6 +98,9 @@ Lines Concat(Lines a, const Lines& b) {
 }
 
 const Lines kFullMenu = Concat(kFileMenuHead, {
+                                                  "  打开参考曲线...",
+                                                  "  清除参考曲线",
+                                                  "  ----",
                                                   "  打印(&P)...\tCtrl+P [Ctrl+P]",
                                                   "  打印设置(&R)...",
                                                   "  ----",
