@@ -304,7 +304,12 @@ void CRavurView::PlaceMarkerAt(Point at) {
 }
 
 std::vector<const SpectrumTrace*> CRavurView::ShownTraces() const {
-    return {&gStore.scanTrace, &gStore.avTrace};
+    std::vector<const SpectrumTrace*> traces{&gStore.scanTrace, &gStore.avTrace};
+    for (std::size_t i = 0; i < references_.Size(); ++i) {
+        traces.push_back(&references_[i].scanTrace);
+        traces.push_back(&references_[i].avTrace);
+    }
+    return traces;
 }
 
 void CRavurView::OnFitLevelRange() {

@@ -12,6 +12,7 @@
 #include "graph/PlotScales.h"
 #include "support/GlobalRecords.h"
 #include "support/RecordingDc.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -266,6 +267,15 @@ TEST(LevelRangeFit, TheViewFitsTheLevelRangeToThePointsShown) {
     f.view.OnFitLevelRange();
     EXPECT_EQ(+gParams.levelTop, 0.0);
     EXPECT_EQ(+gParams.levelBottom, -10.0);
+
+    // The reference scans shown count as the traces do.
+    TempDir dir;
+    WriteFileBytes(dir.File("ref.bsa"), "freq:6 lev:-25\nfreq:7 lev:-24\n");
+    ASSERT_TRUE(f.view.OpenReference(QString::fromStdString(dir.File("ref.bsa"))));
+    f.view.zoomStartFreq = 5;
+    f.view.OnFitLevelRange();
+    EXPECT_EQ(+gParams.levelTop, 0.0);
+    EXPECT_EQ(+gParams.levelBottom, -30.0);
 }
 
 } // namespace
