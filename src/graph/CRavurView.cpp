@@ -157,7 +157,7 @@ void CRavurView::DrawGraph(Dc& dc) {
     if (markerOn == 1 && !gStore.scanTrace.Empty()) {
         MarkerPosition scan{scanMarkerFreq, scanMarkerLevel}, av{avMarkerFreq, avMarkerLevel};
         DrawMarker(GetPlotView(), dc, plotRect, clientRect, scan, av);
-        DrawReferenceReadout(GetPlotView(), dc, plotRect, clientRect, scan.freq, scan.level);
+        DrawReferenceReadout(GetPlotView(), dc, plotRect, scan.freq, scan.level);
         scanMarkerLevel = scan.level;
         avMarkerLevel = av.level;
         std::optional<MarkerPosition> delta;

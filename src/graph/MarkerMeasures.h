@@ -18,7 +18,8 @@
 // the delta at 50 %, its frequency difference in the frequency's row and its level
 // difference in the levels' row; the limit distance at 59 % in the levels' row.
 
-inline constexpr Color kDeltaMarkerColor = Rgb(160, 0, 160);
+// Apart from every trace, limit and reference colour: a neutral dark grey.
+inline constexpr Color kDeltaMarkerColor = Rgb(96, 96, 96);
 inline constexpr Color kLimitDistanceColor = Rgb(0, 0, 255); // the quasi-peak limit's
 
 // `value` with `decimals` decimals and its sign in front ("+1.5", "−0.3" with a minus

@@ -167,17 +167,22 @@ std::string FormatLevelDifference(double difference) {
     return std::string("Δ ") + sign + magnitude + " dB";
 }
 
-void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect,
-                          const Rect& clientRect, float markerFreq, float markerLevel) {
+void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect, float markerFreq,
+                          float markerLevel) {
     const ReferenceScans* refs = References(view);
     if (!refs)
         return;
-    // The rows share the margin above the plot, which begins at a tenth of the client
-    // height, from where the marker's own readout begins.
-    const int ch = clientRect.Height();
-    const int first = ch / 100;
-    const int step =
-        std::min(kLegendRowHeight, (10 * ch / 100 - first) / static_cast<int>(kMaxReferenceScans));
+    // Under the legend, inside the plot and on white as the legend is: the margin
+    // above the plot holds the marker's own readout, its delta and its distance to the
+    // limit, and has no room left for four more rows.
+    const Rect legend = ReferenceLegendBox(view, plotRect, dc);
+    struct Row {
+        std::string text;
+        int y;
+        std::size_t reference;
+    };
+    std::vector<Row> rows;
+    int widest = 0;
     for (std::size_t i = 0; i < refs->Size(); ++i) {
         const std::span<const SpectrumTrace::Point> points = (*refs)[i].scanTrace.Points();
         // Outside the reference's own band its nearest point says nothing of the level
@@ -186,10 +191,21 @@ void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect,
             continue;
         const std::optional<std::size_t> nearest = NearestPoint(points, markerFreq);
         const float level = points[*nearest].level;
-        const std::string text = FormatFixed(level, 3) + "dB  " +
-                                 FormatLevelDifference(static_cast<double>(markerLevel) - level);
-        dc.SetTextColor(ReferenceColor(i));
-        dc.TextOut(plotRect.right - dc.GetTextWidth(text), first + static_cast<int>(i) * step,
-                   text);
+        std::string text = FormatFixed(level, 3) + "dB  " +
+                           FormatLevelDifference(static_cast<double>(markerLevel) - level);
+        widest = std::max(widest, dc.GetTextWidth(text));
+        rows.push_back({std::move(text), legend.bottom + static_cast<int>(i) * kLegendRowHeight, i});
     }
+    if (rows.empty())
+        return;
+    const int right = legend.right - kLegendPad;
+    dc.FillSolidRect(Rect{right - widest - kLegendPad, legend.bottom,
+                          legend.right, rows.back().y + kLegendRowHeight},
+                     Rgb(255, 255, 255));
+    const int previousMode = dc.SetBkMode(TRANSPARENT);
+    for (const Row& row : rows) {
+        dc.SetTextColor(ReferenceColor(row.reference));
+        dc.TextOut(right - dc.GetTextWidth(row.text), row.y, row.text);
+    }
+    dc.SetBkMode(previousMode);
 }

@@ -37,11 +37,12 @@ Rect ReferenceLegendBox(const PlotView& view, const Rect& rect, Dc& dc);
 // With the marker at `markerFreq` on the main trace (level `markerLevel`): for each
 // reference the level of its main trace's point nearest the marker, and the
 // measurement's level less it, "52.300dB  Δ −6.2 dB", in the reference's colour. The
-// rows stand in the top margin above the plot's right end, right-aligned to it, one
-// under the other, clear of the marker's own readout on the left. A reference whose
+// rows stand on white right under the legend, inside the plot's upper right corner,
+// right-aligned as the legend's names are, one row for each reference in the legend's
+// order: the margin above the plot holds the marker's own readout. A reference whose
 // main trace does not reach the marker's frequency leaves its row empty.
-void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect,
-                          const Rect& clientRect, float markerFreq, float markerLevel);
+void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect, float markerFreq,
+                          float markerLevel);
 
 // `text`, or as much of its start as fits `width` in the current font, with "…" after it.
 std::string ShortenedText(Dc& dc, const std::string& text, int width);

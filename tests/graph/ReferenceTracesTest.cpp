@@ -204,7 +204,8 @@ TEST(ReferenceReadout, GivesEachReferencesLevelAndDifferenceBesideTheMarkersOwnT
     g.store.avTrace.Set(2.0f, 30.0f);
     DrawMarker(g.WithReferences(), g.dc, plot, client, scan, av);
     const std::size_t own = g.dc.texts.size();
-    DrawReferenceReadout(g.WithReferences(), g.dc, plot, client, scan.freq, scan.level);
+    DrawReferenceReadout(g.WithReferences(), g.dc, plot, scan.freq, scan.level);
+    const Rect legend = ReferenceLegendBox(g.WithReferences(), plot, g.dc);
     const std::string expected[] = {"46.200dB  Δ −6.2 dB", "36.800dB  Δ +3.2 dB",
                                     "40.000dB  Δ 0.0 dB", "10.000dB  Δ +30.0 dB"};
     ASSERT_EQ(g.dc.texts.size(), own + 4);
@@ -212,9 +213,12 @@ TEST(ReferenceReadout, GivesEachReferencesLevelAndDifferenceBesideTheMarkersOwnT
         const TextRecord& t = g.dc.texts[own + i];
         EXPECT_EQ(t.text, expected[i]);
         EXPECT_EQ(t.color, ReferenceColor(i));
-        EXPECT_EQ(t.at.x + g.dc.GetTextWidth(t.text), plot.right); // right-aligned to the plot
-        EXPECT_EQ(t.at.y, 7 + 15 * i);                             // in the top margin
-        EXPECT_LE(t.at.y + kLegendRowHeight, plot.top + 1);
+        // Right under the legend, inside the plot, right-aligned as the names are.
+        EXPECT_LE(t.at.x + g.dc.GetTextWidth(t.text), legend.right);
+        EXPECT_GE(t.at.x + g.dc.GetTextWidth(t.text), legend.right - 8);
+        EXPECT_EQ(t.at.y, legend.bottom + kLegendRowHeight * i);
+        EXPECT_GE(t.at.x, plot.left);
+        EXPECT_LE(t.at.y + kLegendRowHeight, plot.bottom);
     }
     // No text stands over another.
     auto box = [&](const TextRecord& t) {
@@ -231,10 +235,10 @@ TEST(ReferenceReadout, GivesEachReferencesLevelAndDifferenceBesideTheMarkersOwnT
 
 TEST(ReferenceReadout, SaysNothingForAReferenceThatDoesNotReachTheMarker) {
     ReferenceGraph g; // references from 0.2 to 20 MHz
-    const Rect client{0, 0, 1000, 700}, plot{40, 70, 760, 490};
+    const Rect plot{40, 70, 760, 490};
     for (auto [freq, rows] : {std::pair{0.15f, 0u}, {0.2f, 2u}, {20.0f, 2u}, {25.0f, 0u}}) {
         RecordingDc dc;
-        DrawReferenceReadout(g.WithReferences(), dc, plot, client, freq, 40.0f);
+        DrawReferenceReadout(g.WithReferences(), dc, plot, freq, 40.0f);
         EXPECT_EQ(dc.texts.size(), rows) << freq;
     }
 }
