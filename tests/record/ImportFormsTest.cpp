@@ -16,32 +16,10 @@
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "support/TestSupport.h"
+#include "OpenBothWays.h"
 
 namespace {
 
-struct Opened {
-    MeasurementParams params{};
-    DataStore store;
-    OpenResult result;
-    Opened() { applyDefaults(params, store.testHeader); }
-};
-
-// Opens `bytes` from a file and from a buffer; both must give the same.
-Opened Open(const std::string& bytes) {
-    Opened fromBuffer;
-    fromBuffer.result = OpenMeasurementBuffer(bytes, fromBuffer.params, fromBuffer.store);
-    TempDir dir;
-    WriteFileBytes(dir.File("export"), bytes);
-    Opened fromFile;
-    fromFile.result = OpenMeasurementFile(dir.File("export"), fromFile.params, fromFile.store);
-    EXPECT_EQ(fromFile.result.opened, fromBuffer.result.opened);
-    EXPECT_EQ(fromFile.result.reason, fromBuffer.result.reason);
-    EXPECT_EQ(fromFile.store.scanTrace.Size(), fromBuffer.store.scanTrace.Size());
-    EXPECT_EQ(fromFile.store.avTrace.Size(), fromBuffer.store.avTrace.Size());
-    EXPECT_EQ(fromFile.store.import.frequencyUnit, fromBuffer.store.import.frequencyUnit);
-    EXPECT_EQ(fromFile.store.import.skippedRows, fromBuffer.store.import.skippedRows);
-    return fromBuffer;
-}
 
 const std::string kTraceHead = "Type;ESRx;\r\nDate;1.Jan 26;\r\nTime;08:15:00;\r\n";
 

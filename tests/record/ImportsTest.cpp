@@ -14,35 +14,10 @@
 #include "record/TextField.h"
 #include "record/imports/ImportReaders.h"
 #include "support/TestSupport.h"
+#include "OpenBothWays.h"
 
 namespace {
 
-struct Opened {
-    MeasurementParams params{};
-    DataStore store;
-    OpenResult result;
-    Opened() { applyDefaults(params, store.testHeader); }
-};
-
-// Opens `bytes` from a buffer and from a file, and checks that both give the same.
-Opened Open(const std::string& bytes) {
-    Opened fromBuffer;
-    fromBuffer.result = OpenMeasurementBuffer(bytes, fromBuffer.params, fromBuffer.store);
-    TempDir dir;
-    WriteFileBytes(dir.File("export"), bytes);
-    Opened fromFile;
-    fromFile.result = OpenMeasurementFile(dir.File("export"), fromFile.params, fromFile.store);
-    EXPECT_EQ(fromFile.result.opened, fromBuffer.result.opened);
-    EXPECT_EQ(fromFile.store.scanTrace.Size(), fromBuffer.store.scanTrace.Size());
-    EXPECT_EQ(fromFile.store.avTrace.Size(), fromBuffer.store.avTrace.Size());
-    EXPECT_EQ(std::memcmp(&fromFile.params, &fromBuffer.params, sizeof fromFile.params), 0);
-    EXPECT_EQ(std::memcmp(&fromFile.store.testHeader, &fromBuffer.store.testHeader,
-                          sizeof fromFile.store.testHeader),
-              0);
-    EXPECT_EQ(fromFile.store.import.unused, fromBuffer.store.import.unused);
-    EXPECT_EQ(fromFile.store.import.skippedRows, fromBuffer.store.import.skippedRows);
-    return fromBuffer;
-}
 
 std::string Text(const char (&field)[13]) { return Cp936ToUtf8(GetTextField(field)); }
 std::string Text(const char (&field)[30]) { return Cp936ToUtf8(GetTextField(field)); }
