@@ -347,7 +347,7 @@ TEST(ImportForms, AnExportWithoutAPointIsRefusedWithItsReason) {
         EXPECT_EQ(o.result.error, c.reason);
         // Nothing of the measurement shown changed.
         EXPECT_EQ(o.store.scanTrace.Size(), 1u);
-        EXPECT_EQ(o.params.freqStep, 0.005);
+        EXPECT_EQ(+o.params.freqStep, 0.005);
         EXPECT_TRUE(o.store.import.format.empty());
     }
 }
