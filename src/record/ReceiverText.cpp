@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -152,7 +153,7 @@ bool writeReceiverText(const std::string& path, const MeasurementParams& params,
     localtime_r(&now, &local);
     std::string text = FormatReceiverText(params, store, local);
     if (!WriteFileSafely(path, text)) {
-        ShowMessage(msg::kSaveFailed);
+        ShowMessage(SaveFailedText(path, errno));
         return false;
     }
     return true;

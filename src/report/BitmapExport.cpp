@@ -124,8 +124,9 @@ bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind
 
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
                   const ReportTime& now) {
-    if (WriteBitmapFile(path, view, fileKind, now))
+    int error = 0;
+    if (WriteBitmapFile(path, view, fileKind, now, &error))
         return true;
-    ShowMessage(msg::kSaveFailed, kAppTitle);
+    ShowMessage(SaveFailedText(path, error), kAppTitle);
     return false;
 }

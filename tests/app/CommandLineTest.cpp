@@ -344,7 +344,8 @@ TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
 
 TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     LimitFolder f;
-    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+    for (const char* name :
+         {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
         SCOPED_TRACE(name);
         FileCommand command;
         command.file = SamplePath("sample.bsa");
@@ -711,24 +712,53 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
 }
 
-TEST(InfoCommand, ASettingsFileThatCannotBeWrittenBackIsToldButNoFailure) {
-    // A short param.bin is written back at once; on a full disk that fails, which is
-    // said, and the summary is still printed.
-    TempDir dir;
-    const std::string folder = dir.MakeWorkingFolder();
-    WriteFileBytes(folder + "/sysdata/param.bin", std::string(10, '\0'));
-    MessageRecorder messages;
-    MeasurementParams params{};
-    DataStore store;
-    std::ostringstream out, err;
-    {
-        FileSizeLimit fullDisk(100);
-        EXPECT_EQ(RunInfo(SamplePath("sample.bsa"), folder, params, store, out, err), 0);
+// The commands that read a measurement read the settings and write nothing into the
+// working folder: not a missing param.bin, not a short one, and nothing through a
+// param.bin that is a link to a file elsewhere.
+TEST(ReadOnlyCommands, NeverWriteTheSettingsFile) {
+    enum class Settings { Missing, Short, LinkToAnotherFile };
+    for (Settings settings : {Settings::Missing, Settings::Short, Settings::LinkToAnotherFile}) {
+        for (const std::string command : {"--info", "--export", "--convert"}) {
+            SCOPED_TRACE(command + " with settings " + std::to_string(static_cast<int>(settings)));
+            TempDir dir;
+            const std::string folder = dir.MakeWorkingFolder();
+            const std::string paramBin = folder + "/sysdata/param.bin";
+            const std::string other = dir.File("other.bin");
+            WriteFileBytes(other, "another file");
+            if (settings == Settings::Short) {
+                WriteFileBytes(paramBin, std::string(10, '\0'));
+            } else if (settings == Settings::LinkToAnotherFile) {
+                ASSERT_EQ(::symlink(other.c_str(), paramBin.c_str()), 0);
+            }
+            const std::vector<std::string> before = FilesIn(folder + "/sysdata");
+
+            MessageRecorder messages;
+            MeasurementParams params{};
+            DataStore store;
+            std::ostringstream out, err;
+            FileCommand c;
+            c.file = SamplePath("sample.bsa");
+            int status = -1;
+            if (command == "--info") {
+                status = RunInfo(c, folder, params, store, out, err);
+                EXPECT_NE(out.str().find("scan points: 5970\n"), std::string::npos);
+            } else if (command == "--export") {
+                c.out = dir.File("out.csv");
+                status = RunCsvExport(c, folder, params, store, err);
+            } else {
+                c.out = dir.File("out.bsa");
+                status = RunConvert(c, folder, params, store, err);
+            }
+            EXPECT_EQ(status, 0) << err.str();
+            EXPECT_EQ(err.str(), "");
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_EQ(FilesIn(folder + "/sysdata"), before);
+            EXPECT_EQ(ReadFileBytes(other), "another file");
+            if (settings == Settings::Short) {
+                EXPECT_EQ(ReadFileBytes(paramBin), std::string(10, '\0'));
+            }
+        }
     }
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
-    EXPECT_NE(out.str().find("scan points: 5970\n"), std::string::npos);
-    EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), std::string(10, '\0'));
 }
 
 // Runs `body` in a child process whose working folder has been removed, and returns

@@ -104,7 +104,7 @@ TEST(ParamFile, DefaultedFieldsDoNotSurviveARestartButTheOthersDo) {
     SetTextField(saved.testorgan, "Lab");
     SetTextField(saved.eut, "Monitor");
     SetTextField(saved.testplace, "Room1");
-    saved.rangeStart[1] = 30.0; // range 3
+    saved.rangeStart[1] = 30.0;  // range 3
     saved.rangeStart[3] = 200.0; // range 5
     saveParamFile(saved, folder);
 
@@ -209,7 +209,9 @@ TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
         saveParamFile(p, folder);
     }
     EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), before);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    // The fixed text, then the file and why on a second line.
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\n" + folder +
+                                                       "/sysdata/param.bin：文件超出了允许的大小"});
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
 }
 
