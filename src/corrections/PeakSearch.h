@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "record/DataStore.h"
@@ -58,6 +59,14 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
                                               const LimitTable& limits, int line,
                                               const FrequencyAxis& axis,
                                               const PeakSearchSettings& settings);
+
+// The final-test rows the lists hold that were read from the measurement's file (both
+// lists, each up to its first frequency of 0): the rows a peak search would replace.
+// 0 when the lists hold peaks of an earlier search, or nothing.
+int FinalTestRowsFromFile(const DataStore& store);
+
+// The question the window asks before a peak search replaces `rows` rows of the file.
+std::string ReplaceFinalTestsQuestion(int rows);
 
 // Fills the quasi-peak list from the main trace and the average list from the average
 // trace with their peaks; the lists hold nothing else afterwards, and the store notes
