@@ -138,7 +138,8 @@ std::optional<double> Number(std::string_view text) {
 
 } // namespace
 
-std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind) {
+std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind,
+                               int replacedFinalTests) {
     std::string out;
     Line(out, "file kind", std::to_string(fileKind));
     // What an import of another receiver's export found beyond the records' fields.
@@ -175,6 +176,19 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     }
     Line(out, "final-test QP rows", std::to_string(CountFinalTests(store.finalTests, 0)));
     Line(out, "final-test AV rows", std::to_string(CountFinalTests(store.finalTests, 1)));
+    // What the records have no room for, or no place of their own for, is told.
+    if (store.finalTestRowsDropped > 0)
+        Line(out, "final-test rows dropped",
+             std::to_string(store.finalTestRowsDropped) + " beyond the " +
+                 std::to_string(kFinalTestRows) + " of a list");
+    const std::size_t sameFrequency = store.scanTrace.Replaced() + store.avTrace.Replaced();
+    if (sameFrequency > 0)
+        Line(out, "points dropped",
+             std::to_string(sameFrequency) +
+                 " of a frequency equal in single precision to another's (the later level kept)");
+    if (replacedFinalTests > 0)
+        out += "final tests: replaced " + std::to_string(replacedFinalTests) +
+               " rows of the file by the peak search\n";
     Line(out, "limit name", Text(GetTextField(store.namesInForce.limitName)));
     Line(out, "limit points", std::to_string(TablePointCount(store.limits.limitFreq)));
     Line(out, "transducer name", Text(GetTextField(store.namesInForce.transducerName)));
@@ -222,7 +236,8 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             count = n;
@@ -275,7 +290,7 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
 
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
-                    std::ostream& err) {
+                    std::ostream& err, int* replacedFinalTests) {
     RunSettingsStartUp(params, store, workingFolder);
     opened = OpenMeasurementFile(command.file, params, store);
     if (!opened.opened) {
@@ -291,6 +306,9 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
         }
     }
     if (command.peaks) {
+        // Asked for on the command line: the file's rows are replaced without a question.
+        if (replacedFinalTests)
+            *replacedFinalTests = FinalTestRowsFromFile(store);
         const FrequencyAxis axis{DisplayStartFreq(params), DisplayStopFreq(params),
                                  params.logFreqAxis == 1};
         FillFinalTestsFromPeaks(store, axis, *command.peaks);
@@ -342,9 +360,10 @@ int RunInfo(const std::string& path, const std::string& workingFolder, Measureme
 int RunInfo(const FileCommand& command, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err) {
     OpenResult r;
-    if (!OpenForCommand(command, workingFolder, params, store, r, err))
+    int replaced = 0;
+    if (!OpenForCommand(command, workingFolder, params, store, r, err, &replaced))
         return 1;
-    return Print(out, err, MeasurementSummary(params, store, r.fileKind)) ? 0 : 1;
+    return Print(out, err, MeasurementSummary(params, store, r.fileKind, replaced)) ? 0 : 1;
 }
 
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {

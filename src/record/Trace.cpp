@@ -27,6 +27,7 @@ void SpectrumTrace::Set(float freq, float level) {
     if (std::isnan(freq))
         return;
     Changed();
+    ++given_;
     if (sorted_ == points_.size()) {
         if (points_.empty() || points_.back().freq < freq) {
             points_.push_back({freq, level});
@@ -55,6 +56,7 @@ void SpectrumTrace::EndAppend(std::size_t used, bool ascending) {
     Changed();
     const std::size_t from = appendFrom_;
     const std::size_t end = from + used;
+    given_ += used;
     points_.resize(end);
     if (sorted_ != from)
         return; // a tail is parked already: these join it
@@ -400,6 +402,11 @@ void SpectrumTrace::Clear() {
     decltype(points_)().swap(points_);
     sorted_ = 0;
     appendFrom_ = 0;
+    given_ = 0;
+}
+
+std::size_t SpectrumTrace::Replaced() const {
+    return given_ - Size();
 }
 
 void SpectrumTrace::AddToLevels(float offset) {

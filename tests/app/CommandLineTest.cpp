@@ -816,4 +816,81 @@ TEST(WorkingFolder, AFolderThatIsGoneHasNoSettingsFile) {
     EXPECT_EQ(FileExists("/sysdata"), rootHadSysdata);
 }
 
+// What the records drop on purpose is told: final-test rows beyond the hundred of a
+// list, and points whose frequency is in single precision that of another point. A
+// file that drops nothing says nothing of it.
+TEST(InfoCommand, TellsWhatTheRecordsDropped) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    std::string text = "freq:1.0 lev:20\nfreq:1.00000001 lev:21\nfreq:2 lev:22\n"
+                       "avfreq:1.0 avlev:10\navfreq:1.00000002 avlev:11\n";
+    for (int i = 0; i < 103; ++i)
+        text += "tablefreq:" + std::to_string(1 + i) + " tablelev:30\n";
+    text += "tablefreqav:1 tablelevav:20\n";
+    WriteFileBytes(dir.File("m.bsa"), text);
+    struct Case {
+        std::string file;
+        std::vector<std::string> told; // the lines that tell, in order; none: none of them
+    } cases[] = {
+        {dir.File("m.bsa"),
+         {"final-test rows dropped: 3 beyond the 100 of a list\n",
+          "points dropped: 2 of a frequency equal in single precision to another's (the later "
+          "level kept)\n"}},
+        {SamplePath("sample.bsa"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunInfo(c.file, folder, params, store, out, err), 0) << err.str();
+        const std::string info = out.str();
+        if (c.told.empty()) {
+            EXPECT_EQ(info.find("dropped"), std::string::npos) << info;
+            continue;
+        }
+        const std::size_t rows = info.find(c.told[0]);
+        const std::size_t points = info.find(c.told[1]);
+        EXPECT_NE(rows, std::string::npos) << info;
+        EXPECT_NE(points, std::string::npos) << info;
+        EXPECT_LT(rows, points);
+        EXPECT_NE(info.find("final-test QP rows: 100\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("scan points: 2\naverage points: 1\n"), std::string::npos) << info;
+    }
+}
+
+// The peak search of the command line was asked for: it replaces the file's final tests
+// without a question, and --info says how many rows of the file it replaced.
+TEST(InfoCommand, SaysThatThePeakSearchReplacedTheFilesFinalTests) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    MessageRecorder messages;
+    messages.answer = false; // a question would keep the rows: none may be asked
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "the sample's rows" : "a file without final tests");
+        std::string path = SamplePath("sample.bsa");
+        if (!fromFile) {
+            path = dir.File("plain.bsa");
+            WriteFileBytes(path, "freq:0.2 lev:50\nfreq:0.3 lev:40\nfreq:0.4 lev:55\n");
+        }
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        PeakSearchSettings search;
+        search.count = 2;
+        ASSERT_EQ(RunInfo(path, folder, params, store, out, err, search), 0) << err.str();
+        EXPECT_TRUE(store.finalTestsFromPeaks);
+        const std::size_t at = out.str().find("final tests: replaced");
+        if (fromFile) {
+            EXPECT_NE(out.str().find("final tests: replaced 12 rows of the file by the peak "
+                                     "search\n"),
+                      std::string::npos)
+                << out.str();
+        } else {
+            EXPECT_EQ(at, std::string::npos) << out.str();
+        }
+    }
+    EXPECT_TRUE(messages.questions.empty());
+}
+
 } // namespace
