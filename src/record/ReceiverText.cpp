@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -173,7 +174,12 @@ struct TraceRun {
         // A frequency that is not a number is no point, as for Set. The room is all
         // there is: more points than it holds can only come from a file that changed
         // while it was read.
-        if (std::isnan(freq) || used == room)
+        if (std::isnan(freq))
+            return;
+        // A full room in a file that did not change means the count was wrong, and the
+        // point would be lost without a word: a debug build stops here.
+        assert(used < room && "more trace points in a block than its room was counted for");
+        if (used == room)
             return;
         // Without a branch: in a file out of order it would go either way at random.
         ascending &= used == 0 || slots[used - 1].freq < freq;
