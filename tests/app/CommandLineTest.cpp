@@ -15,6 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SettingsStartUp.h"
+#include "app/WorkingFolder.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -601,6 +602,52 @@ TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {
     EXPECT_EQ(RunCommandLine(3, badArgv, out, err2), 1);
     const std::string said = err2.str();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A sysdata that is a link is followed only as a save follows one: a link another user
+// planted (in a folder open to them) is refused and the folder it points to stays
+// empty; one of the user's own is followed.
+TEST(InitCommand, RefusesASysdataLinkAnotherUserPlanted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made as root";
+    constexpr uid_t kNobody = 65534, kAnotherUser = 1;
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        bool asRoot;
+        bool followed;
+    } cases[] = {
+        {"the ordinary user's link, root preparing", kNobody, true, false},
+        {"another user's link", kAnotherUser, false, false},
+        {"the user's own link", kNobody, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.OpenToEveryone();
+        const std::string folder = dir.File("work");
+        const std::string elsewhere = dir.File("elsewhere");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        const std::string link = folder + "/sysdata";
+        ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const auto prepare = [&] {
+            std::vector<std::string> said;
+            std::string error;
+            const bool prepared = InitWorkingFolder(folder, said, error);
+            return c.followed ? prepared
+                              : !prepared && error.find("link") != std::string::npos;
+        };
+        EXPECT_TRUE(c.asRoot ? prepare() : AsOrdinaryUser(prepare));
+        if (c.followed) {
+            EXPECT_EQ(FilesIn(elsewhere), FilesIn(std::string(RAVUR_RESOURCES_DIR) + "/sysdata"));
+        } else {
+            EXPECT_TRUE(FilesIn(elsewhere).empty());
+        }
+    }
 }
 
 // A folder prepared by an earlier version gets the present standards where it still
