@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/SettingsStartUp.h"
@@ -292,7 +294,7 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
                     std::ostream& err, int* replacedFinalTests) {
     RunSettingsStartUp(params, store, workingFolder);
-    opened = OpenMeasurementFile(command.file, params, store);
+    opened = OpenMeasurementFileKeepingOnFailure(command.file, params, store);
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
         return false;
@@ -366,7 +368,28 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
     return Print(out, err, MeasurementSummary(params, store, r.fileKind, replaced)) ? 0 : 1;
 }
 
+namespace {
+
+int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace
+
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // Memory that runs out (or a thread that cannot be started) anywhere in a command
+    // is one line and a failure, not an abort; the open says which file it was.
+    try {
+        return RunCommandLineActions(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "ravur: not enough memory\n";
+    } catch (const std::system_error& e) {
+        err << "ravur: cannot start a thread: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+namespace {
+
+int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (argc < 2)
         return -1;
     std::string_view first = argv[1];
@@ -417,3 +440,5 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     }
     return -1;
 }
+
+} // namespace

@@ -38,16 +38,19 @@ bool InputFile::Open(const std::string& path) {
     // flag means nothing for the regular files that are kept.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        errorNumber_ = errno;
         error_ = std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        errorNumber_ = errno;
         error_ = std::strerror(errno);
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
+        errorNumber_ = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
         error_ = KindOfNonRegular(st.st_mode);
         ::close(fd);
         return false;
@@ -56,6 +59,7 @@ bool InputFile::Open(const std::string& path) {
     fd_ = fd;
     length_ = static_cast<std::uint64_t>(st.st_size);
     error_.clear();
+    errorNumber_ = 0;
     return true;
 }
 

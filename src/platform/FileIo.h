@@ -26,6 +26,9 @@ class InputFile final {
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
+    // The same as a system error number: EISDIR for a folder, ENOTSUP for anything
+    // else that is not a regular file.
+    int errorNumber() const { return errorNumber_; }
 
     std::uint64_t Length() const { return length_; }
 
@@ -44,6 +47,7 @@ class InputFile final {
     int fd_ = -1;
     std::uint64_t length_ = 0;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 // Whether a write may follow the symbolic link `link` to the file it names: when the

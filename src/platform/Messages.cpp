@@ -52,6 +52,8 @@ std::string WriteFailureReason(int error) {
         return "文件已存在";
     case EIO:
         return "读写出错";
+    case ENOMEM:
+        return "内存不足";
     default:
         return "系统错误 " + std::to_string(error);
     }
@@ -64,4 +66,18 @@ std::string SaveFailedText(std::string_view path, int error) {
     text += "：";
     text += WriteFailureReason(error);
     return text;
+}
+
+std::string ReadFailureReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "文件不存在";
+    case EACCES:
+    case EPERM:
+        return "没有读取权限";
+    case ENOTDIR:
+        return "文件夹不存在";
+    default:
+        return WriteFailureReason(error);
+    }
 }

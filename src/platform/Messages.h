@@ -34,6 +34,9 @@ inline constexpr std::string_view kSaveFailed = "保存文件失败";
 // the words of the program's messages ("磁盘已满", "没有写入权限", "不是普通文件").
 std::string WriteFailureReason(int error);
 
+// Why a file could not be read, for the user, as WriteFailureReason tells it.
+std::string ReadFailureReason(int error);
+
 // The message of a failed save: "保存文件失败", then on a second line the file that was
 // to be written and why it was not.
 std::string SaveFailedText(std::string_view path, int error);

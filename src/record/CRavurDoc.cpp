@@ -79,7 +79,11 @@ bool CRavurDoc::OnNewDocument() {
 bool CRavurDoc::OnOpenDocument(const QString& path) {
     // Nothing changes unless the file opens and holds a measurement: a file that
     // cannot be read, or holds none, leaves the data on screen as it was.
-    OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
+    OpenResult result = OpenMeasurementFileKeepingOnFailure(LocalPath(path), gParams, gStore);
+    if (result.outOfMemory) {
+        Tell(QStringLiteral("内存不足，无法打开文件 %1").arg(path));
+        return false;
+    }
     if (result.noMeasurement && !result.reason.empty()) {
         // A file of a format read, but nothing in it can be shown: say why.
         Tell(QString::fromUtf8(kNoReadableMeasurementMessage.data(),
@@ -93,7 +97,9 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     if (!result.opened) {
-        Tell(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error)));
+        // In the words of the program's messages, not the system's English.
+        Tell(QStringLiteral("无法打开文件 %1：%2")
+                 .arg(path, QString::fromStdString(ReadFailureReason(result.errorNumber))));
         return false;
     }
     fileKind = result.fileKind;
@@ -123,9 +129,13 @@ void CRavurDoc::OnFileOpen() {
         SetTitle(QFileInfo(path).completeBaseName());
 }
 
-void CRavurDoc::OnFileSave() { SaveWithDialog(QStringLiteral("保存为")); }
+void CRavurDoc::OnFileSave() {
+    SaveWithDialog(QStringLiteral("保存为"));
+}
 
-void CRavurDoc::OnFileSaveAs() { SaveWithDialog(QString()); }
+void CRavurDoc::OnFileSaveAs() {
+    SaveWithDialog(QString());
+}
 
 void CRavurDoc::SaveWithDialog(const QString& title) {
     const QString path = dialogs_.save(title);

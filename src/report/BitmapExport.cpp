@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "graph/PlotFrame.h"
@@ -125,8 +126,13 @@ bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
                   const ReportTime& now) {
     int error = 0;
-    if (WriteBitmapFile(path, view, fileKind, now, &error))
-        return true;
+    try {
+        if (WriteBitmapFile(path, view, fileKind, now, &error))
+            return true;
+    } catch (const std::bad_alloc&) {
+        // The picture of a huge report may not fit: a message, and the data stay.
+        error = ENOMEM;
+    }
     ShowMessage(SaveFailedText(path, error), kAppTitle);
     return false;
 }

@@ -18,6 +18,7 @@
 #include "app/WorkingFolder.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
+#include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
@@ -638,8 +639,7 @@ TEST(InitCommand, RefusesASysdataLinkAnotherUserPlanted) {
             std::vector<std::string> said;
             std::string error;
             const bool prepared = InitWorkingFolder(folder, said, error);
-            return c.followed ? prepared
-                              : !prepared && error.find("link") != std::string::npos;
+            return c.followed ? prepared : !prepared && error.find("link") != std::string::npos;
         };
         EXPECT_TRUE(c.asRoot ? prepare() : AsOrdinaryUser(prepare));
         if (c.followed) {
@@ -938,6 +938,69 @@ TEST(InfoCommand, SaysThatThePeakSearchReplacedTheFilesFinalTests) {
         }
     }
     EXPECT_TRUE(messages.questions.empty());
+}
+
+// Memory that runs out while a file is read is a message, not an abort: the command
+// line says so in one line and ends with status 1, and the window's open puts back the
+// measurement shown before. Under a real limit on the address space, in a child.
+TEST(OutOfMemory, IsOneLineOnTheCommandLineAndKeepsTheDataShown) {
+#ifdef RAVUR_SANITIZE_BUILD
+    GTEST_SKIP() << "the sanitizers reserve address space beyond any limit a test could set";
+#endif
+    TempDir dir;
+    std::string text;
+    char line[48];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "freq:%.4f lev:%.2f\n", 0.15 + i * 0.0001, 40.0);
+        text += line;
+    }
+    const std::string big = dir.File("big.bsa");
+    WriteFileBytes(big, text);
+    text.clear();
+    text.shrink_to_fit();
+
+    // The command line: --info and --convert.
+    for (std::string command : {"--info", "--convert"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(InAChild([&] {
+            std::string name = "ravur", out = dir.File("out.bsa"), file = big;
+            std::vector<char*> argv{name.data(), command.data()};
+            if (command == "--convert")
+                argv.push_back(out.data());
+            argv.push_back(file.data());
+            std::ostringstream output, err;
+            err << std::string(4096, ' ');
+            err.str(std::string());
+            if (!LimitMemoryToWhatIsUsedAnd(4 << 20))
+                return false;
+            const int status =
+                RunCommandLine(static_cast<int>(argv.size()), argv.data(), output, err);
+            const std::string said = err.str();
+            return status == 1 && std::count(said.begin(), said.end(), '\n') == 1 &&
+                   said.find(big) != std::string::npos &&
+                   said.find("not enough memory") != std::string::npos;
+        }));
+    }
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"big.bsa"});
+
+    // The window's open: the sample stays as it was shown.
+    EXPECT_TRUE(InAChild([&] {
+        MeasurementParams params{};
+        DataStore store;
+        applyDefaults(params, store.testHeader);
+        if (!OpenMeasurementFileKeepingOnFailure(SamplePath("sample.bsa"), params, store).opened)
+            return false;
+        const MeasurementParams paramsBefore = params;
+        const FinalTestTable finalTestsBefore = store.finalTests;
+        const std::size_t points = store.scanTrace.Size();
+        if (!LimitMemoryToWhatIsUsedAnd(4 << 20))
+            return false;
+        const OpenResult r = OpenMeasurementFileKeepingOnFailure(big, params, store);
+        return !r.opened && r.outOfMemory && store.scanTrace.Size() == points && points == 5970 &&
+               std::memcmp(&params, &paramsBefore, sizeof params) == 0 &&
+               std::memcmp(&store.finalTests, &finalTestsBefore, sizeof finalTestsBefore) == 0 &&
+               store.textHeaderLoaded;
+    }));
 }
 
 } // namespace

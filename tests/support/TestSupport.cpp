@@ -54,6 +54,20 @@ bool InAChild(const std::function<bool()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool LimitMemoryToWhatIsUsedAnd(std::size_t headroom) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t usedKb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            usedKb = std::stoul(line.substr(7));
+    if (usedKb == 0)
+        return false;
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(usedKb * 1024 + headroom);
+    return ::setrlimit(RLIMIT_AS, &lim) == 0;
+}
+
 bool AsOrdinaryUser(const std::function<bool()>& body) {
     if (::geteuid() != 0)
         return body();

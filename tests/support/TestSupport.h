@@ -66,6 +66,11 @@ class FileSizeLimit final {
 // Runs `body` in a forked child process and returns whether it returned true there.
 bool InAChild(const std::function<bool()>& body);
 
+// Limits the address space of this process to what it uses now and `headroom` bytes
+// more, so that larger allocations fail as when memory runs out. For a child process
+// only: the limit is never lifted. False when it cannot be set.
+bool LimitMemoryToWhatIsUsedAnd(std::size_t headroom);
+
 // Runs `body` as an ordinary user and returns its result: when the tests run as root
 // (as they do in CI), in a child process that has dropped root's privileges for those
 // of the user nobody; otherwise right here. A permission is then checked as the
