@@ -723,10 +723,24 @@ TEST(InitCommand, BringsStandardsShippedBeforeUpToDateAndKeepsTheUsersOwn) {
                            "kept sysdata/CISPR32A-R3.lmt: changed here, not replaced\n");
 }
 
-// An output stream whose writes fail as on a full disk.
-std::ofstream FullOutput() {
-    return std::ofstream("/dev/full");
-}
+// An output stream whose writes fail as on a full disk, without a file of the
+// machine's: every write is refused with ENOSPC.
+class FullOutput final : public std::ostream {
+  public:
+    FullOutput() : std::ostream(&buffer_) {}
+
+  private:
+    struct Refusing final : std::streambuf {
+        int_type overflow(int_type) override {
+            errno = ENOSPC;
+            return traits_type::eof();
+        }
+        std::streamsize xsputn(const char*, std::streamsize) override {
+            errno = ENOSPC;
+            return 0;
+        }
+    } buffer_;
+};
 
 TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
     GlobalRecords records;
@@ -744,7 +758,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
         std::vector<char*> argv;
         for (auto& a : c.args)
             argv.push_back(a.data());
-        std::ofstream out = FullOutput();
+        FullOutput out;
         std::ostringstream err;
         EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), 1);
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
@@ -753,7 +767,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
 
     MeasurementParams params{};
     DataStore store;
-    std::ofstream out = FullOutput();
+    FullOutput out;
     std::ostringstream err;
     EXPECT_EQ(RunInfo(sample, dir.path(), params, store, out, err), 1);
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
