@@ -425,7 +425,7 @@ TEST(ImportForms, AnExportWithoutAPointIsRefusedWithItsReason) {
         EXPECT_EQ(o.result.error, c.reason);
         // Nothing of the measurement shown changed.
         EXPECT_EQ(o.store.scanTrace.Size(), 1u);
-        EXPECT_EQ(o.params.freqStep, 0.005);
+        EXPECT_EQ(double{o.params.freqStep}, 0.005); // a copy: the record is packed
         EXPECT_TRUE(o.store.import.format.empty());
     }
 }
