@@ -386,11 +386,17 @@ void CMainFrame::RestoreSettingsNow() {
     if (!firstPaintPending_)
         return;
     firstPaintPending_ = 0;
-    RunSettingsStartUp(gParams, gStore, workingDirectory);
+    RunSettingsStartUp(gParams, gStore, workingDirectory, SettingsFile::WriteBackWhenShort,
+                       &settingsAtStart_);
+    settingsRestored_ = true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    saveParamFile(gParams, workingDirectory);
+    // Another window of the program may have saved its settings since this one
+    // started: only what this window changed is written over them. A window closed
+    // before it read the settings has changed none.
+    if (settingsRestored_)
+        saveParamChanges(gParams, settingsAtStart_, workingDirectory);
     event->accept();
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "record/MeasurementParams.h"
+
 class CRavurDoc;
 class QAction;
 class QCloseEvent;
@@ -133,5 +135,8 @@ class CMainFrame final : public QMainWindow {
     std::array<QAction*, kRecentFileCount> recentActions_{};
     QStringList recentFiles_;
     int firstPaintPending_ = 1;
+    // The settings as the start-up read them, for the save at close.
+    bool settingsRestored_ = false;
+    MeasurementParams settingsAtStart_{};
     bool watchingWindow_ = false;
 };

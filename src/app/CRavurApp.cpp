@@ -27,8 +27,8 @@
 
 namespace {
 
-// Where the framework of the original program kept its profile: under this key and
-// the application's name.
+// The profile (the recent-file list) is a settings file named by this key and the
+// application's name, in the user's configuration folder.
 constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
 constexpr const char* kAppName = "Ravur";
 constexpr const char* kRecentGroup = "Recent File List";

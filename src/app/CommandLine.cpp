@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/SettingsStartUp.h"
@@ -170,7 +172,8 @@ std::optional<double> Number(std::string_view text) {
 
 } // namespace
 
-std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind) {
+std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind,
+                               int replacedFinalTests) {
     std::string out;
     Line(out, "file kind", std::to_string(fileKind));
     // What an import of another receiver's export found beyond the records' fields.
@@ -208,6 +211,19 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     }
     Line(out, "final-test QP rows", std::to_string(CountFinalTests(store.finalTests, 0)));
     Line(out, "final-test AV rows", std::to_string(CountFinalTests(store.finalTests, 1)));
+    // What the records have no room for, or no place of their own for, is told.
+    if (store.finalTestRowsDropped > 0)
+        Line(out, "final-test rows dropped",
+             std::to_string(store.finalTestRowsDropped) + " beyond the " +
+                 std::to_string(kFinalTestRows) + " of a list");
+    const std::size_t sameFrequency = store.scanTrace.Replaced() + store.avTrace.Replaced();
+    if (sameFrequency > 0)
+        Line(out, "points dropped",
+             std::to_string(sameFrequency) +
+                 " of a frequency equal in single precision to another's (the later level kept)");
+    if (replacedFinalTests > 0)
+        out += "final tests: replaced " + std::to_string(replacedFinalTests) +
+               " rows of the file by the peak search\n";
     Line(out, "limit name", Text(GetTextField(store.namesInForce.limitName)));
     Line(out, "limit points", std::to_string(TablePointCount(store.limits.limitFreq)));
     Line(out, "transducer name", Text(GetTextField(store.namesInForce.transducerName)));
@@ -255,7 +271,8 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             count = n;
@@ -373,9 +390,9 @@ std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& st
 
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
-                    std::ostream& err) {
+                    std::ostream& err, int* replacedFinalTests) {
     RunSettingsStartUp(params, store, workingFolder);
-    opened = OpenMeasurementFile(command.file, params, store);
+    opened = OpenMeasurementFileKeepingOnFailure(command.file, params, store);
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
         return false;
@@ -389,6 +406,9 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
         }
     }
     if (command.peaks) {
+        // Asked for on the command line: the file's rows are replaced without a question.
+        if (replacedFinalTests)
+            *replacedFinalTests = FinalTestRowsFromFile(store);
         const FrequencyAxis axis{DisplayStartFreq(params), DisplayStopFreq(params),
                                  params.logFreqAxis == 1};
         FillFinalTestsFromPeaks(store, axis, *command.peaks);
@@ -440,18 +460,40 @@ int RunInfo(const std::string& path, const std::string& workingFolder, Measureme
 int RunInfo(const FileCommand& command, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err) {
     OpenResult r;
-    if (!OpenForCommand(command, workingFolder, params, store, r, err))
+    int replaced = 0;
+    if (!OpenForCommand(command, workingFolder, params, store, r, err, &replaced))
         return 1;
     ReferenceScans references;
     if (!OpenReferencesForCommand(command, params, references, err))
         return 1;
-    std::string text = MeasurementSummary(params, store, r.fileKind);
+    std::string text = MeasurementSummary(params, store, r.fileKind, replaced);
     for (std::size_t i = 0; i < references.Size(); ++i)
         text += ReferenceSummary(references[i], store);
     return Print(out, err, text) ? 0 : 1;
 }
 
+namespace {
+
+int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace
+
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // Memory that runs out (or a thread that cannot be started) anywhere in a command
+    // is one line and a failure, not an abort; the open says which file it was.
+    try {
+        return RunCommandLineActions(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "ravur: not enough memory\n";
+    } catch (const std::system_error& e) {
+        err << "ravur: cannot start a thread: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+namespace {
+
+int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (argc < 2)
         return -1;
     std::string_view first = argv[1];
@@ -516,3 +558,5 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         return 2;
     return -1;
 }
+
+} // namespace

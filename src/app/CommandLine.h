@@ -58,9 +58,11 @@ std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& st
 // runs the peak search, its separations on the graph's whole axis in the settings'
 // scale (logFreqAxis). False, told on `err`, when the file cannot be opened or holds no
 // measurement, or the standard is not there.
+// `replacedFinalTests` (if given) receives the number of final-test rows of the file
+// that the peak search replaced.
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
-                    std::ostream& err);
+                    std::ostream& err, int* replacedFinalTests = nullptr);
 
 // `--convert`: saves the opened file as a receiver text file, as the document's save
 // does. `--export` to CSV: the traces and final-test rows. Exit status 0, or 1 with
@@ -71,15 +73,15 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
                  MeasurementParams& params, DataStore& store, std::ostream& err);
 bool IsCsvName(std::string_view name);
 
-// The summary of an opened measurement, one "name: value" line each.
+// The summary of an opened measurement, one "name: value" line each; what the records
+// dropped is told, and `replacedFinalTests` rows of the file replaced by the peak search.
 std::string MeasurementSummary(const MeasurementParams& params, const DataStore& store,
-                               int fileKind);
+                               int fileKind, int replacedFinalTests = 0);
 
 // Runs the settings start-up of `workingFolder`, opens `path` into the records as
 // the document does and prints its summary and its final-test rows.
 // Returns the process exit status: 1 when the file cannot be opened or the output
-// cannot be written (both told on `err`). A settings file that cannot be written back
-// is told too, but is no failure of the command.
+// cannot be written (both told on `err`). The settings are read, never written.
 int RunInfo(const FileCommand& command, const std::string& workingFolder, MeasurementParams& params,
             DataStore& store, std::ostream& out, std::ostream& err);
 int RunInfo(const std::string& path, const std::string& workingFolder, MeasurementParams& params,

@@ -1,6 +1,8 @@
 #include "app/WorkingFolder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,12 @@ bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said
                        std::string& error) {
     std::error_code ec;
     const fs::path sysdata = fs::path(folder) / "sysdata";
+    // A sysdata that is a link another user may have planted would have the standards
+    // written wherever it points, with the rights of whoever prepares the folder.
+    if (fs::is_symlink(fs::symlink_status(sysdata, ec)) && !MayFollowLink(sysdata.string())) {
+        error = sysdata.string() + " is a link of another user";
+        return false;
+    }
     fs::create_directories(sysdata, ec);
     if (ec || !fs::is_directory(sysdata)) {
         error = "cannot make " + sysdata.string() + ": " +
@@ -85,8 +93,11 @@ bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said
                 continue;
             }
         }
-        if (!WriteFileSafely(target.string(), bytes)) {
-            error = "cannot write " + target.string();
+        // A new file never takes a name that appeared meanwhile, a link least of all.
+        if (!WriteFileSafely(target.string(), bytes, nullptr,
+                             fs::exists(status) ? SafeFileWriter::Target::Replace
+                                                : SafeFileWriter::Target::CreateNew)) {
+            error = "cannot write " + target.string() + ": " + std::strerror(errno);
             return false;
         }
         if (fs::exists(status))

@@ -16,6 +16,8 @@ std::optional<std::string> ShippedSysdataFolder();
 // version of the program shipped it is replaced by the present one ("updated
 // sysdata/NAME.lmt" in `said`); one that differs from both was changed by the user and
 // is kept ("kept sysdata/NAME.lmt: changed here, not replaced"). Nothing else is ever
-// overwritten. False, with `error` saying why, when the folder or a file cannot be made.
+// overwritten, and no link is followed to make a file; a `sysdata` that is a link is
+// followed only as a save follows one (MayFollowLink). False, with `error` saying why,
+// when the folder or a file cannot be made.
 bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said,
                        std::string& error);

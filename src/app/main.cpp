@@ -1,5 +1,7 @@
 #include <iostream>
+#include <new>
 #include <string_view>
+#include <system_error>
 
 #include "app/CommandLine.h"
 #include "app/WindowProgram.h"
@@ -33,9 +35,17 @@ int RunWindowProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The command line checks every action's arguments; what needs drawing (the window,
-    // an export to a picture or a PDF) goes on to the window program.
-    const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
-    if (status >= 0)
-        return status;
-    return RunWindowProgram(argc, argv);
+    // an export to a picture or a PDF) goes on to the window program. Memory that runs
+    // out where nothing closer catches it still ends in one line and status 1.
+    try {
+        const int status = RunCommandLine(argc, argv, std::cout, std::cerr);
+        if (status >= 0)
+            return status;
+        return RunWindowProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ravur: not enough memory\n";
+    } catch (const std::system_error& e) {
+        std::cerr << "ravur: cannot start a thread: " << e.what() << '\n';
+    }
+    return 1;
 }

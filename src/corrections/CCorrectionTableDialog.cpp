@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -290,9 +291,22 @@ void CCorrectionTableDialog::OnOk() {
         if (complete)
             rows.emplace_back(std::move(*freq), std::move(*level));
     }
-    if (!complete || !WriteCorrectionTable(folder_, tableKind_, *cp936Name, rows)) {
-        // The dialog stays open, so the typed table is not lost with the failure.
-        ShowMessage(msg::kSaveFailed, kAppTitle);
+    // The dialog stays open on a failure, so the typed table is not lost with it.
+    const std::string_view extension = TableExtension(tableKind_);
+    const std::string shownName =
+        (name + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size())))
+            .toUtf8()
+            .toStdString();
+    const std::optional<std::string> path =
+        cp936Name ? TablePath(folder_, tableKind_, *cp936Name) : std::nullopt;
+    if (!complete || !path) {
+        ShowMessage(std::string(msg::kSaveFailed) + "\n" + shownName +
+                        (path ? "：含有无法保存的字符" : "：不能用作文件名"),
+                    kAppTitle);
+        return;
+    }
+    if (!WriteCorrectionTable(folder_, tableKind_, *cp936Name, rows)) {
+        ShowMessage(SaveFailedText(shownName, errno), kAppTitle);
         return;
     }
     savedName_ = *cp936Name;

@@ -133,6 +133,11 @@ bool RunPeakSearch(DataStore& store, const FrequencyAxis& axis, QWidget* parent,
     if (dialog.exec() != QDialog::Accepted)
         return false;
     last = *dialog.Settings();
+    // Measured final tests are the file's results; peak candidates replace them only
+    // when the user says so.
+    const int fromFile = FinalTestRowsFromFile(store);
+    if (fromFile > 0 && !AskQuestion(ReplaceFinalTestsQuestion(fromFile), "Ravur"))
+        return false;
     const std::array<int, 2> found = FillFinalTestsFromPeaks(store, axis, last);
     if (filled)
         filled();

@@ -57,6 +57,7 @@ PeakSearchSettings& LastPeakSearchSettings();
 // Runs the dialog over the store: on OK the quasi-peak list takes the peaks of the main
 // trace and the average list those of the average trace, separated on `axis`; then
 // `filled` runs (the lists shown anew) and a list that took fewer than asked is told
-// through the message seam. True when it searched.
+// through the message seam. Where the lists hold rows read from the file, the user is
+// asked first whether the peaks replace them; no leaves them. True when it searched.
 bool RunPeakSearch(DataStore& store, const FrequencyAxis& axis, QWidget* parent,
                    const std::function<void()>& filled = {});

@@ -195,6 +195,21 @@ std::vector<std::size_t> SeparatedPeaks(std::span<const SpectrumTrace::Point> po
     return SelectPeaks(points, limits, line, axis, settings, points.size());
 }
 
+int FinalTestRowsFromFile(const DataStore& store) {
+    if (store.finalTestsFromPeaks)
+        return 0;
+    int rows = 0;
+    for (int column = 0; column < 2; ++column)
+        for (int k = 0; k < kFinalTestRows && store.finalTests.finalTestFreq[k][column] != 0.0f;
+             ++k)
+            ++rows;
+    return rows;
+}
+
+std::string ReplaceFinalTestsQuestion(int rows) {
+    return "用峰值替换文件中的 " + std::to_string(rows) + " 个终测点?";
+}
+
 std::array<int, 2> FillFinalTestsFromPeaks(DataStore& store, const FrequencyAxis& axis,
                                            const PeakSearchSettings& settings) {
     store.finalTests = FinalTestTable{};

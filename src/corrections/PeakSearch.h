@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "record/DataStore.h"
@@ -66,6 +67,14 @@ std::vector<std::size_t> SeparatedPeaks(std::span<const SpectrumTrace::Point> po
                                         const LimitTable& limits, int line,
                                         const FrequencyAxis& axis, double excursion,
                                         double separation);
+
+// The final-test rows the lists hold that were read from the measurement's file (both
+// lists, each up to its first frequency of 0): the rows a peak search would replace.
+// 0 when the lists hold peaks of an earlier search, or nothing.
+int FinalTestRowsFromFile(const DataStore& store);
+
+// The question the window asks before a peak search replaces `rows` rows of the file.
+std::string ReplaceFinalTestsQuestion(int rows);
 
 // Fills the quasi-peak list from the main trace and the average list from the average
 // trace with their peaks; the lists hold nothing else afterwards, and the store notes

@@ -26,6 +26,9 @@ class InputFile final {
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
+    // The same as a system error number: EISDIR for a folder, ENOTSUP for anything
+    // else that is not a regular file.
+    int errorNumber() const { return errorNumber_; }
 
     std::uint64_t Length() const { return length_; }
 
@@ -44,19 +47,35 @@ class InputFile final {
     int fd_ = -1;
     std::uint64_t length_ = 0;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
+// Whether a write may follow the symbolic link `link` to the file it names: when the
+// link belongs to the user running the program or to root, or stands in a folder that
+// no other user may write. Any other link may have been planted by another user to
+// turn a save by this one (root above all) against a file of theirs. False for a name
+// that is no link or cannot be looked at; errno then tells why.
+bool MayFollowLink(const std::string& link);
+
 // Writes a file through a temporary file in the same folder that is renamed over the
-// target only when every byte has been written and flushed. Until Commit succeeds the
-// old file stays as it was; a writer destroyed without Commit removes its temporary.
+// target only when every byte has been written and synced; the folder is synced after
+// the rename, so that a crash or a power loss leaves either the old file or the new
+// one. Until Commit succeeds the old file stays as it was; a writer destroyed without
+// Commit removes its temporary, and a temporary left by a save that was killed is
+// removed by the next save into that folder once its process has ended.
 //
-// The write respects the file it replaces: a symbolic link is followed and the file it
-// points to is written (the link stays a link); an existing target that is not a
-// regular file, or that this process may not open for writing, is refused as a file
-// that cannot be created; the new file keeps the old one's permission bits.
+// The write respects the file it replaces: a symbolic link that MayFollowLink allows
+// is followed and the file it points to is written (the link stays a link); any other
+// link, an existing target that is not a regular file, or one that this process may
+// not open for writing, is refused as a file that cannot be created; the new file
+// keeps the old one's permission bits.
 class SafeFileWriter final {
   public:
-    explicit SafeFileWriter(std::string path);
+    enum class Target {
+        Replace,   // a new file, or one that replaces the file there
+        CreateNew, // only a new file: a name already there, even a link, is refused
+    };
+    explicit SafeFileWriter(std::string path, Target target = Target::Replace);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -71,10 +90,13 @@ class SafeFileWriter final {
 
   private:
     bool Flush();
+    void Discard();
 
-    std::string path_;   // as the caller named it
-    std::string target_; // the file that is replaced: the path with its links followed
-    std::string tempPath_;
+    std::string path_; // as the caller named it
+    Target mode_;
+    int folder_ = -1;      // the folder of the file that is replaced
+    std::string name_;     // its name there: the path with its links followed
+    std::string tempName_; // the temporary's name in that folder
     int fd_ = -1;
     bool failed_ = false;
     std::vector<char> buffer_;
@@ -83,7 +105,9 @@ class SafeFileWriter final {
 
 // Writes `data` to `path` through a SafeFileWriter. Returns false when the file could
 // not be created; `created` (if given) tells whether the temporary could be made at all.
-bool WriteFileSafely(const std::string& path, std::string_view data, bool* created = nullptr);
+// On failure errno tells why.
+bool WriteFileSafely(const std::string& path, std::string_view data, bool* created = nullptr,
+                     SafeFileWriter::Target target = SafeFileWriter::Target::Replace);
 
 // Lines longer than this are handed over cut to this length: no format of the program
 // has a use for more of a line (a text field holds at most 99 bytes, a number line is

@@ -68,7 +68,9 @@ QString CRavurDoc::OpenFailureText(const QString& path, const OpenResult& result
     if (result.noMeasurement)
         return QString::fromUtf8(kNoMeasurementMessage.data(),
                                  static_cast<qsizetype>(kNoMeasurementMessage.size()));
-    return QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromStdString(result.error));
+    // In the words of the program's messages, not the system's English.
+    return QStringLiteral("无法打开文件 %1：%2")
+        .arg(path, QString::fromStdString(ReadFailureReason(result.errorNumber)));
 }
 
 CRavurDoc::CRavurDoc(QObject* parent) : QObject(parent) {
@@ -108,7 +110,11 @@ bool CRavurDoc::OnNewDocument() {
 bool CRavurDoc::OnOpenDocument(const QString& path) {
     // Nothing changes unless the file opens and holds a measurement: a file that
     // cannot be read, or holds none, leaves the data on screen as it was.
-    OpenResult result = OpenMeasurementFile(LocalPath(path), gParams, gStore);
+    OpenResult result = OpenMeasurementFileKeepingOnFailure(LocalPath(path), gParams, gStore);
+    if (result.outOfMemory) {
+        Tell(QStringLiteral("内存不足，无法打开文件 %1").arg(path));
+        return false;
+    }
     if (!result.opened) {
         Tell(OpenFailureText(path, result));
         return false;

@@ -27,6 +27,7 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     // carry a header set it again.
     store.finalTests = FinalTestTable{};
     store.finalTestsFromPeaks = false;
+    store.finalTestRowsDropped = 0;
     store.testHeader = TestHeader{};
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;

@@ -90,6 +90,8 @@ struct DataStore {
     // levels at the peaks, not final measurements, and the quasi-peak list's are those
     // of the main (peak) trace.
     bool finalTestsFromPeaks = false;
+    // Final-test rows of the file beyond the rows a list has, in both lists: not shown.
+    int finalTestRowsDropped = 0;
     TestHeader testHeader{};
     bool textHeaderLoaded = false; // the measurement shown came with its own test header
     // The tables in force: what the lists, the graph and the report judge by, and the

@@ -1,7 +1,10 @@
 #include "record/MeasurementFile.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -134,6 +137,7 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
     if (!file.Open(path)) {
         OpenResult result;
         result.error = file.error();
+        result.errorNumber = file.errorNumber();
         return result;
     }
     std::vector<unsigned char> head(kHeadBytes);
@@ -184,4 +188,36 @@ OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& para
     return Read(
         content, head, params, store, [&] { readReceiverTextBuffer(bytes, params, store); },
         [&] { return ReadImportedMeasurement(import, bytes); });
+}
+
+OpenResult OpenMeasurementFileKeepingOnFailure(const std::string& path, MeasurementParams& params,
+                                               DataStore& store) {
+    // The traces go aside by a swap, so that the records kept for a failure cost no
+    // more than their small fields.
+    SpectrumTrace scan, average;
+    std::swap(scan, store.scanTrace);
+    std::swap(average, store.avTrace);
+    const MeasurementParams keptParams = params;
+    DataStore kept = store;
+    OpenResult result;
+    try {
+        result = OpenMeasurementFile(path, params, store);
+    } catch (const std::bad_alloc&) {
+        result = OpenResult{};
+        result.outOfMemory = true;
+        result.error = "not enough memory";
+    } catch (const std::system_error& e) {
+        result = OpenResult{};
+        result.outOfMemory = true;
+        result.error = std::string("cannot start a reading thread: ") + e.what();
+    }
+    if (result.opened)
+        return result;
+    // Nothing of the file stays; what was shown comes back. Moves and swaps only: they
+    // need no memory.
+    params = keptParams;
+    store = std::move(kept);
+    std::swap(scan, store.scanTrace);
+    std::swap(average, store.avTrace);
+    return result;
 }

@@ -13,11 +13,14 @@ struct OpenResult {
     // The file could be read but holds no measurement; nothing was changed.
     bool noMeasurement = false;
     FileKind fileKind = kFileRecords18;
-    std::string error; // why the file was not opened, in words
+    std::string error;   // why the file was not opened, in words
+    int errorNumber = 0; // the system's error number where the file could not be read
     // Why a file that is one of the formats read holds nothing that can be shown (no
     // column of frequencies, no trace of a known detector, no row that can be read);
     // empty for a file no reader takes. `error` says the same.
     std::string reason;
+    // Memory ran out on the way, or a reading thread could not be started.
+    bool outOfMemory = false;
 };
 
 // What a file holds, told from its content: a file whose first line begins with a key
@@ -41,6 +44,13 @@ OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& param
 // result tells noMeasurement.
 OpenResult ReopenMeasurementFile(const std::string& path, MeasurementParams& params,
                                  DataStore& store);
+
+// The open of the window: as OpenMeasurementFile, and when memory runs out on the way
+// (std::bad_alloc, or std::system_error from a thread that cannot be started) the
+// measurement shown before is put back as it was, `outOfMemory` is set and `error`
+// says so. The traces shown before are set aside while the file is read, not copied.
+OpenResult OpenMeasurementFileKeepingOnFailure(const std::string& path, MeasurementParams& params,
+                                               DataStore& store);
 // The same for the bytes of a file in memory.
 OpenResult OpenMeasurementBuffer(std::string_view bytes, MeasurementParams& params,
                                  DataStore& store);

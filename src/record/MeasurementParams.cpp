@@ -1,6 +1,9 @@
 #include "record/MeasurementParams.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/Messages.h"
@@ -65,35 +68,145 @@ void applyDefaults(MeasurementParams& p, TestHeader& header) {
 
 namespace {
 
-std::string ParamFilePath(const std::string& folder) { return SysdataPath(folder, "param.bin"); }
+std::string ParamFilePath(const std::string& folder) {
+    return SysdataPath(folder, "param.bin");
+}
 
 // Writes the record; silent when the folder does not take the file at all.
 void WriteParamFile(const MeasurementParams& params, const std::string& folder) {
+    const std::string path = ParamFilePath(folder);
     bool created = false;
-    if (!WriteFileSafely(ParamFilePath(folder),
+    if (!WriteFileSafely(path,
                          std::string_view(reinterpret_cast<const char*>(&params), kParamFileSize),
                          &created) &&
         created)
-        ShowMessage(msg::kSaveFailed);
+        ShowMessage(SaveFailedText(path, errno));
 }
+
+// Where each field of the record lies, for the save that writes back only the fields a
+// window changed.
+struct FieldPlace {
+    std::size_t offset;
+    std::size_t size;
+};
+
+#define RAVUR_FIELD(name)                                                                          \
+    FieldPlace {                                                                                   \
+        offsetof(MeasurementParams, name), sizeof(MeasurementParams::name)                         \
+    }
+constexpr FieldPlace kFields[] = {
+    RAVUR_FIELD(storedInt0),
+    RAVUR_FIELD(detectorMode),
+    RAVUR_FIELD(storedInt8),
+    RAVUR_FIELD(logFreqAxis),
+    RAVUR_FIELD(storedInt16),
+    RAVUR_FIELD(storedInt20),
+    RAVUR_FIELD(measureTimeMs),
+    RAVUR_FIELD(storedInt28),
+    RAVUR_FIELD(storedInt32),
+    RAVUR_FIELD(storedInt36),
+    RAVUR_FIELD(storedInt40),
+    RAVUR_FIELD(storedInt44),
+    RAVUR_FIELD(storedInt48),
+    RAVUR_FIELD(storedInt52),
+    RAVUR_FIELD(levelUnit),
+    RAVUR_FIELD(storedInt60),
+    RAVUR_FIELD(storedInt64),
+    RAVUR_FIELD(storedInt68),
+    RAVUR_FIELD(storedInt72),
+    RAVUR_FIELD(storedText76),
+    RAVUR_FIELD(storedText89),
+    RAVUR_FIELD(limitName),
+    RAVUR_FIELD(transducerName),
+    RAVUR_FIELD(avTransducerName),
+    RAVUR_FIELD(storedText141),
+    RAVUR_FIELD(operatorName),
+    RAVUR_FIELD(testorgan),
+    RAVUR_FIELD(eut),
+    RAVUR_FIELD(testplace),
+    RAVUR_FIELD(remark),
+    RAVUR_FIELD(storedDouble406),
+    RAVUR_FIELD(storedDouble414),
+    RAVUR_FIELD(storedDouble422),
+    RAVUR_FIELD(storedDouble430),
+    RAVUR_FIELD(storedDouble438),
+    RAVUR_FIELD(storedDouble446),
+    RAVUR_FIELD(storedText454),
+    RAVUR_FIELD(storedInt467),
+    RAVUR_FIELD(startFreq),
+    RAVUR_FIELD(stopFreq),
+    RAVUR_FIELD(freqStep),
+    RAVUR_FIELD(storedDouble495),
+    RAVUR_FIELD(levelTop),
+    RAVUR_FIELD(levelBottom),
+    RAVUR_FIELD(storedDouble519),
+    RAVUR_FIELD(storedText527),
+    RAVUR_FIELD(storedTable553),
+    RAVUR_FIELD(storedBytes873),
+    // The scan ranges element by element: a file may change one range and keep another.
+    FieldPlace{offsetof(MeasurementParams, rangeStart) + 0, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStart) + 8, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStart) + 16, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStart) + 24, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStop) + 0, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStop) + 8, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStop) + 16, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStop) + 24, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStep) + 0, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStep) + 8, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStep) + 16, 8},
+    FieldPlace{offsetof(MeasurementParams, rangeStep) + 24, 8},
+};
+#undef RAVUR_FIELD
+
+constexpr bool CoversTheRecord() {
+    std::size_t next = 0;
+    for (const FieldPlace& f : kFields) {
+        if (f.offset != next)
+            return false;
+        next += f.size;
+    }
+    return next == kParamFileSize;
+}
+static_assert(CoversTheRecord(), "every byte of the record belongs to one field, in order");
 
 } // namespace
 
-void loadParamFile(MeasurementParams& params, const std::string& folder) {
+std::size_t readParamFile(MeasurementParams& params, const std::string& folder) {
     InputFile file;
-    std::size_t got = 0;
-    if (file.Open(ParamFilePath(folder))) {
-        unsigned char bytes[kParamFileSize];
-        got = file.ReadAt(0, bytes, kParamFileSize);
-        // The bytes present replace the first bytes of the record; the rest keep
-        // what they held.
-        std::memcpy(&params, bytes, got);
-        file.Close();
-    }
-    if (got < kParamFileSize)
+    if (!file.Open(ParamFilePath(folder)))
+        return 0;
+    unsigned char bytes[kParamFileSize];
+    const std::size_t got = file.ReadAt(0, bytes, kParamFileSize);
+    // The bytes present replace the first bytes of the record; the rest keep what
+    // they held.
+    std::memcpy(&params, bytes, got);
+    return got;
+}
+
+void loadParamFile(MeasurementParams& params, const std::string& folder) {
+    if (readParamFile(params, folder) < kParamFileSize)
         WriteParamFile(params, folder);
 }
 
 void saveParamFile(const MeasurementParams& params, const std::string& folder) {
     WriteParamFile(params, folder);
+}
+
+void saveParamChanges(const MeasurementParams& params, const MeasurementParams& atStart,
+                      const std::string& folder) {
+    const auto* now = reinterpret_cast<const unsigned char*>(&params);
+    const auto* before = reinterpret_cast<const unsigned char*>(&atStart);
+    std::vector<FieldPlace> changed;
+    for (const FieldPlace& f : kFields)
+        if (std::memcmp(now + f.offset, before + f.offset, f.size) != 0)
+            changed.push_back(f);
+    if (changed.empty())
+        return;
+    MeasurementParams merged = params;
+    readParamFile(merged, folder);
+    auto* out = reinterpret_cast<unsigned char*>(&merged);
+    for (const FieldPlace& f : changed)
+        std::memcpy(out + f.offset, now + f.offset, f.size);
+    WriteParamFile(merged, folder);
 }

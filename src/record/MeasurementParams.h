@@ -135,11 +135,26 @@ enum DetectorCode : std::int32_t {
 // detector to quasi-peak.
 void applyDefaults(MeasurementParams& params, TestHeader& header);
 
-// Reads `param.bin` of the `sysdata` folder under `folder` over the record. When the
-// file is missing or shorter than the record, the record as it then stands is written
-// back at once. Silent in every case.
+// Reads `param.bin` of the `sysdata` folder under `folder` over the record: the bytes
+// present replace the first bytes of the record, the rest keep what they held. Never
+// writes a file, so a command that only reads leaves the folder as it was. Returns the
+// number of bytes read (kParamFileSize for a whole record).
+std::size_t readParamFile(MeasurementParams& params, const std::string& folder);
+
+// The window's start-up read: readParamFile, and when the file is missing or shorter
+// than the record, the record as it then stands is written back at once. Silent in
+// every case but a write that fails after the file was begun.
 void loadParamFile(MeasurementParams& params, const std::string& folder);
 
 // Writes the record to `param.bin`. A folder that does not allow the file is silent; a
-// write that fails after the file was begun reports "保存文件失败" and keeps the old file.
+// write that fails after the file was begun reports "保存文件失败" with the file and the
+// reason, and keeps the old file.
 void saveParamFile(const MeasurementParams& params, const std::string& folder);
+
+// The save at the close of a window: `param.bin` is read again and only the fields in
+// which `params` differs from `atStart` (the record as the window's start-up read it)
+// are written over it, so that what another window saved meanwhile in the other fields
+// stays. Nothing is written when no field changed. A missing or short file takes the
+// whole of `params` where its bytes are missing.
+void saveParamChanges(const MeasurementParams& params, const MeasurementParams& atStart,
+                      const std::string& folder);

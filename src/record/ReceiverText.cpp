@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -50,6 +52,9 @@ struct TraceRun {
         }
         // The room is all there is: more points than it holds can only come from a
         // file that changed while it was read.
+        // A full room in a file that did not change means the count was wrong, and the
+        // point would be lost without a word: a debug build stops here.
+        assert(used < room && "more trace points in a block than its room was counted for");
         if (used == room)
             return;
         // Without a branch: in a file out of order it would go either way at random.
@@ -94,6 +99,7 @@ struct BlockRecords {
     int rangeLines = 0;
     Pair finalTests[2][kFinalTestRows] = {};
     int finalTestRows[2] = {0, 0};
+    int finalTestRowsBeyond = 0; // rows after the block's room was full
     Pair limits[kTablePoints] = {};
     int limitPoints = 0;
     Pair transducer[kTablePoints] = {};
@@ -226,12 +232,13 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
 
     void FinalTest(std::string_view rest, std::string_view key2, int column) {
         int& row = r_.finalTestRows[column];
-        if (row >= kFinalTestRows)
-            return;
         float f, level;
         if (!Pair(rest, key2, f, level))
             return;
-        r_.finalTests[column][row++] = {f, level};
+        if (row >= kFinalTestRows)
+            ++r_.finalTestRowsBeyond;
+        else
+            r_.finalTests[column][row++] = {f, level};
     }
 
     // A number that does not parse keeps its value from the previous range line of
@@ -319,12 +326,17 @@ void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, Da
         ++n.rangeLines;
     }
     for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < b.finalTestRows[c] && n.finalTestRows[c] < kFinalTestRows; ++k) {
+        for (int k = 0; k < b.finalTestRows[c]; ++k) {
+            if (n.finalTestRows[c] >= kFinalTestRows) {
+                ++store.finalTestRowsDropped;
+                continue;
+            }
             store.finalTests.finalTestFreq[n.finalTestRows[c]][c] = b.finalTests[c][k].freq;
             store.finalTests.finalTestLevel[n.finalTestRows[c]][c] = b.finalTests[c][k].level;
             ++n.finalTestRows[c];
         }
     }
+    store.finalTestRowsDropped += b.finalTestRowsBeyond;
     for (int k = 0; k < b.limitPoints && n.limitPoints < kTablePoints; ++k, ++n.limitPoints) {
         store.limits.limitFreq[n.limitPoints] = b.limits[k].freq;
         store.limits.limitLevel[n.limitPoints] = b.limits[k].level;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -227,7 +228,7 @@ bool writeReceiverText(const std::string& path, const MeasurementParams& params,
     localtime_r(&now, &local);
     std::string text = FormatReceiverText(params, store, local);
     if (!WriteFileSafely(path, text)) {
-        ShowMessage(msg::kSaveFailed);
+        ShowMessage(SaveFailedText(path, errno));
         return false;
     }
     return true;

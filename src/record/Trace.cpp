@@ -27,6 +27,7 @@ void SpectrumTrace::Set(float freq, float level) {
     if (std::isnan(freq))
         return;
     Changed();
+    ++given_;
     if (sorted_ == points_.size()) {
         if (points_.empty() || points_.back().freq < freq) {
             points_.push_back({freq, level});
@@ -63,6 +64,7 @@ void SpectrumTrace::EndAppend(std::size_t used, bool ascending) {
         end = std::remove_if(p + from, p + end, [](const Point& q) { return std::isnan(q.freq); }) -
               p;
     }
+    given_ += end - from;
     points_.resize(end);
     used = end - from;
     if (sorted_ != from)
@@ -409,6 +411,11 @@ void SpectrumTrace::Clear() {
     decltype(points_)().swap(points_);
     sorted_ = 0;
     appendFrom_ = 0;
+    given_ = 0;
+}
+
+std::size_t SpectrumTrace::Replaced() const {
+    return given_ - Size();
 }
 
 void SpectrumTrace::AddToLevels(float offset) {

@@ -59,6 +59,10 @@ class SpectrumTrace final {
     std::span<const Point> Points() const;
 
     void Clear();
+    // How many of the points given since the trace was last emptied replaced the level
+    // of a point at the same frequency, and so are not points of their own: in single
+    // precision two frequencies of a file may be one.
+    std::size_t Replaced() const;
     // Adds `offset` to every level (a change of unit).
     void AddToLevels(float offset);
     // Bytes held for the points, for memory accounting.
@@ -94,5 +98,6 @@ class SpectrumTrace final {
     mutable std::size_t sorted_ = 0; // points_[0, sorted_) are sorted and distinct
     std::size_t appendFrom_ = 0;     // where the room of BeginAppend begins
     mutable std::uint64_t generation_ = 0;
+    std::size_t given_ = 0;        // points given by Set and EndAppend since the last Clear
     mutable bool changed_ = false; // since generation_ was taken
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "graph/PlotFrame.h"
@@ -124,8 +125,14 @@ bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind
 
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
                   const ReportTime& now) {
-    if (WriteBitmapFile(path, view, fileKind, now))
-        return true;
-    ShowMessage(msg::kSaveFailed, kAppTitle);
+    int error = 0;
+    try {
+        if (WriteBitmapFile(path, view, fileKind, now, &error))
+            return true;
+    } catch (const std::bad_alloc&) {
+        // The picture of a huge report may not fit: a message, and the data stay.
+        error = ENOMEM;
+    }
+    ShowMessage(SaveFailedText(path, error), kAppTitle);
     return false;
 }

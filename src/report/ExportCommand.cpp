@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <system_error>
 
 #include "app/CommandLine.h"
 #include "app/SettingsStartUp.h"
@@ -124,8 +126,32 @@ int RunExport(const std::string& out, const std::string& file, const std::string
     return RunExport(command, workingFolder, params, store, err);
 }
 
+namespace {
+
+int RunExportOf(const FileCommand& command, const std::string& workingFolder,
+                MeasurementParams& params, DataStore& store, std::ostream& err);
+
+} // namespace
+
 int RunExport(const FileCommand& command, const std::string& workingFolder,
               MeasurementParams& params, DataStore& store, std::ostream& err) {
+    // Memory that runs out while the file is read or the report drawn is one line and
+    // a failure, not an abort.
+    try {
+        return RunExportOf(command, workingFolder, params, store, err);
+    } catch (const std::bad_alloc&) {
+        err << "ravur: cannot write " << command.out << ": not enough memory\n";
+    } catch (const std::system_error& e) {
+        err << "ravur: cannot write " << command.out << ": cannot start a thread: " << e.what()
+            << '\n';
+    }
+    return 1;
+}
+
+namespace {
+
+int RunExportOf(const FileCommand& command, const std::string& workingFolder,
+                MeasurementParams& params, DataStore& store, std::ostream& err) {
     const std::string& out = command.out;
     // The CSV is the command line's; it draws nothing.
     if (IsCsvName(out))
@@ -175,3 +201,5 @@ int RunExport(const FileCommand& command, const std::string& workingFolder,
     }
     return 0;
 }
+
+} // namespace

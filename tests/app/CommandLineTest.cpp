@@ -15,8 +15,10 @@
 
 #include "app/CommandLine.h"
 #include "app/SettingsStartUp.h"
+#include "app/WorkingFolder.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
+#include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
@@ -623,6 +625,51 @@ TEST(InitCommand, PreparesAWorkingFolderWithoutOverwritingAFile) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// A sysdata that is a link is followed only as a save follows one: a link another user
+// planted (in a folder open to them) is refused and the folder it points to stays
+// empty; one of the user's own is followed.
+TEST(InitCommand, RefusesASysdataLinkAnotherUserPlanted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made as root";
+    constexpr uid_t kNobody = 65534, kAnotherUser = 1;
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        bool asRoot;
+        bool followed;
+    } cases[] = {
+        {"the ordinary user's link, root preparing", kNobody, true, false},
+        {"another user's link", kAnotherUser, false, false},
+        {"the user's own link", kNobody, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.OpenToEveryone();
+        const std::string folder = dir.File("work");
+        const std::string elsewhere = dir.File("elsewhere");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        const std::string link = folder + "/sysdata";
+        ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const auto prepare = [&] {
+            std::vector<std::string> said;
+            std::string error;
+            const bool prepared = InitWorkingFolder(folder, said, error);
+            return c.followed ? prepared : !prepared && error.find("link") != std::string::npos;
+        };
+        EXPECT_TRUE(c.asRoot ? prepare() : AsOrdinaryUser(prepare));
+        if (c.followed) {
+            EXPECT_EQ(FilesIn(elsewhere), FilesIn(std::string(RAVUR_RESOURCES_DIR) + "/sysdata"));
+        } else {
+            EXPECT_TRUE(FilesIn(elsewhere).empty());
+        }
+    }
+}
+
 // A folder prepared by an earlier version gets the present standards where it still
 // holds them as they were shipped; a standard the user changed (or put a link in place
 // of) is kept and named, the user's own tables are not touched.
@@ -696,10 +743,24 @@ TEST(InitCommand, BringsStandardsShippedBeforeUpToDateAndKeepsTheUsersOwn) {
                            "kept sysdata/CISPR32A-R3.lmt: changed here, not replaced\n");
 }
 
-// An output stream whose writes fail as on a full disk.
-std::ofstream FullOutput() {
-    return std::ofstream("/dev/full");
-}
+// An output stream whose writes fail as on a full disk, without a file of the
+// machine's: every write is refused with ENOSPC.
+class FullOutput final : public std::ostream {
+  public:
+    FullOutput() : std::ostream(&buffer_) {}
+
+  private:
+    struct Refusing final : std::streambuf {
+        int_type overflow(int_type) override {
+            errno = ENOSPC;
+            return traits_type::eof();
+        }
+        std::streamsize xsputn(const char*, std::streamsize) override {
+            errno = ENOSPC;
+            return 0;
+        }
+    } buffer_;
+};
 
 TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
     GlobalRecords records;
@@ -717,7 +778,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
         std::vector<char*> argv;
         for (auto& a : c.args)
             argv.push_back(a.data());
-        std::ofstream out = FullOutput();
+        FullOutput out;
         std::ostringstream err;
         EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), 1);
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
@@ -726,30 +787,59 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
 
     MeasurementParams params{};
     DataStore store;
-    std::ofstream out = FullOutput();
+    FullOutput out;
     std::ostringstream err;
     EXPECT_EQ(RunInfo(sample, dir.path(), params, store, out, err), 1);
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
 }
 
-TEST(InfoCommand, ASettingsFileThatCannotBeWrittenBackIsToldButNoFailure) {
-    // A short param.bin is written back at once; on a full disk that fails, which is
-    // said, and the summary is still printed.
-    TempDir dir;
-    const std::string folder = dir.MakeWorkingFolder();
-    WriteFileBytes(folder + "/sysdata/param.bin", std::string(10, '\0'));
-    MessageRecorder messages;
-    MeasurementParams params{};
-    DataStore store;
-    std::ostringstream out, err;
-    {
-        FileSizeLimit fullDisk(100);
-        EXPECT_EQ(RunInfo(SamplePath("sample.bsa"), folder, params, store, out, err), 0);
+// The commands that read a measurement read the settings and write nothing into the
+// working folder: not a missing param.bin, not a short one, and nothing through a
+// param.bin that is a link to a file elsewhere.
+TEST(ReadOnlyCommands, NeverWriteTheSettingsFile) {
+    enum class Settings { Missing, Short, LinkToAnotherFile };
+    for (Settings settings : {Settings::Missing, Settings::Short, Settings::LinkToAnotherFile}) {
+        for (const std::string command : {"--info", "--export", "--convert"}) {
+            SCOPED_TRACE(command + " with settings " + std::to_string(static_cast<int>(settings)));
+            TempDir dir;
+            const std::string folder = dir.MakeWorkingFolder();
+            const std::string paramBin = folder + "/sysdata/param.bin";
+            const std::string other = dir.File("other.bin");
+            WriteFileBytes(other, "another file");
+            if (settings == Settings::Short) {
+                WriteFileBytes(paramBin, std::string(10, '\0'));
+            } else if (settings == Settings::LinkToAnotherFile) {
+                ASSERT_EQ(::symlink(other.c_str(), paramBin.c_str()), 0);
+            }
+            const std::vector<std::string> before = FilesIn(folder + "/sysdata");
+
+            MessageRecorder messages;
+            MeasurementParams params{};
+            DataStore store;
+            std::ostringstream out, err;
+            FileCommand c;
+            c.file = SamplePath("sample.bsa");
+            int status = -1;
+            if (command == "--info") {
+                status = RunInfo(c, folder, params, store, out, err);
+                EXPECT_NE(out.str().find("scan points: 5970\n"), std::string::npos);
+            } else if (command == "--export") {
+                c.out = dir.File("out.csv");
+                status = RunCsvExport(c, folder, params, store, err);
+            } else {
+                c.out = dir.File("out.bsa");
+                status = RunConvert(c, folder, params, store, err);
+            }
+            EXPECT_EQ(status, 0) << err.str();
+            EXPECT_EQ(err.str(), "");
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_EQ(FilesIn(folder + "/sysdata"), before);
+            EXPECT_EQ(ReadFileBytes(other), "another file");
+            if (settings == Settings::Short) {
+                EXPECT_EQ(ReadFileBytes(paramBin), std::string(10, '\0'));
+            }
+        }
     }
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
-    EXPECT_NE(out.str().find("scan points: 5970\n"), std::string::npos);
-    EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), std::string(10, '\0'));
 }
 
 // Runs `body` in a child process whose working folder has been removed, and returns
@@ -805,6 +895,146 @@ TEST(WorkingFolder, AFolderThatIsGoneHasNoSettingsFile) {
     EXPECT_EQ(FilesIn(root + "/sysdata"), std::vector<std::string>{"param.bin"});
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"m.bsa", "sysdata"}));
     EXPECT_EQ(FileExists("/sysdata"), rootHadSysdata);
+}
+
+// What the records drop on purpose is told: final-test rows beyond the hundred of a
+// list, and points whose frequency is in single precision that of another point. A
+// file that drops nothing says nothing of it.
+TEST(InfoCommand, TellsWhatTheRecordsDropped) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    std::string text = "freq:1.0 lev:20\nfreq:1.00000001 lev:21\nfreq:2 lev:22\n"
+                       "avfreq:1.0 avlev:10\navfreq:1.00000002 avlev:11\n";
+    for (int i = 0; i < 103; ++i)
+        text += "tablefreq:" + std::to_string(1 + i) + " tablelev:30\n";
+    text += "tablefreqav:1 tablelevav:20\n";
+    WriteFileBytes(dir.File("m.bsa"), text);
+    struct Case {
+        std::string file;
+        std::vector<std::string> told; // the lines that tell, in order; none: none of them
+    } cases[] = {
+        {dir.File("m.bsa"),
+         {"final-test rows dropped: 3 beyond the 100 of a list\n",
+          "points dropped: 2 of a frequency equal in single precision to another's (the later "
+          "level kept)\n"}},
+        {SamplePath("sample.bsa"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunInfo(c.file, folder, params, store, out, err), 0) << err.str();
+        const std::string info = out.str();
+        if (c.told.empty()) {
+            EXPECT_EQ(info.find("dropped"), std::string::npos) << info;
+            continue;
+        }
+        const std::size_t rows = info.find(c.told[0]);
+        const std::size_t points = info.find(c.told[1]);
+        EXPECT_NE(rows, std::string::npos) << info;
+        EXPECT_NE(points, std::string::npos) << info;
+        EXPECT_LT(rows, points);
+        EXPECT_NE(info.find("final-test QP rows: 100\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("scan points: 2\naverage points: 1\n"), std::string::npos) << info;
+    }
+}
+
+// The peak search of the command line was asked for: it replaces the file's final tests
+// without a question, and --info says how many rows of the file it replaced.
+TEST(InfoCommand, SaysThatThePeakSearchReplacedTheFilesFinalTests) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    MessageRecorder messages;
+    messages.answer = false; // a question would keep the rows: none may be asked
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "the sample's rows" : "a file without final tests");
+        std::string path = SamplePath("sample.bsa");
+        if (!fromFile) {
+            path = dir.File("plain.bsa");
+            WriteFileBytes(path, "freq:0.2 lev:50\nfreq:0.3 lev:40\nfreq:0.4 lev:55\n");
+        }
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        PeakSearchSettings search;
+        search.count = 2;
+        ASSERT_EQ(RunInfo(path, folder, params, store, out, err, search), 0) << err.str();
+        EXPECT_TRUE(store.finalTestsFromPeaks);
+        const std::size_t at = out.str().find("final tests: replaced");
+        if (fromFile) {
+            EXPECT_NE(out.str().find("final tests: replaced 12 rows of the file by the peak "
+                                     "search\n"),
+                      std::string::npos)
+                << out.str();
+        } else {
+            EXPECT_EQ(at, std::string::npos) << out.str();
+        }
+    }
+    EXPECT_TRUE(messages.questions.empty());
+}
+
+// Memory that runs out while a file is read is a message, not an abort: the command
+// line says so in one line and ends with status 1, and the window's open puts back the
+// measurement shown before. Under a real limit on the address space, in a child.
+TEST(OutOfMemory, IsOneLineOnTheCommandLineAndKeepsTheDataShown) {
+#ifdef RAVUR_SANITIZE_BUILD
+    GTEST_SKIP() << "the sanitizers reserve address space beyond any limit a test could set";
+#endif
+    TempDir dir;
+    std::string text;
+    char line[48];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "freq:%.4f lev:%.2f\n", 0.15 + i * 0.0001, 40.0);
+        text += line;
+    }
+    const std::string big = dir.File("big.bsa");
+    WriteFileBytes(big, text);
+    text.clear();
+    text.shrink_to_fit();
+
+    // The command line: --info and --convert.
+    for (std::string command : {"--info", "--convert"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(InAChild([&] {
+            std::string name = "ravur", out = dir.File("out.bsa"), file = big;
+            std::vector<char*> argv{name.data(), command.data()};
+            if (command == "--convert")
+                argv.push_back(out.data());
+            argv.push_back(file.data());
+            std::ostringstream output, err;
+            err << std::string(4096, ' ');
+            err.str(std::string());
+            if (!LimitMemoryToWhatIsUsedAnd(4 << 20))
+                return false;
+            const int status =
+                RunCommandLine(static_cast<int>(argv.size()), argv.data(), output, err);
+            const std::string said = err.str();
+            return status == 1 && std::count(said.begin(), said.end(), '\n') == 1 &&
+                   said.find(big) != std::string::npos &&
+                   said.find("not enough memory") != std::string::npos;
+        }));
+    }
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"big.bsa"});
+
+    // The window's open: the sample stays as it was shown.
+    EXPECT_TRUE(InAChild([&] {
+        MeasurementParams params{};
+        DataStore store;
+        applyDefaults(params, store.testHeader);
+        if (!OpenMeasurementFileKeepingOnFailure(SamplePath("sample.bsa"), params, store).opened)
+            return false;
+        const MeasurementParams paramsBefore = params;
+        const FinalTestTable finalTestsBefore = store.finalTests;
+        const std::size_t points = store.scanTrace.Size();
+        if (!LimitMemoryToWhatIsUsedAnd(4 << 20))
+            return false;
+        const OpenResult r = OpenMeasurementFileKeepingOnFailure(big, params, store);
+        return !r.opened && r.outOfMemory && store.scanTrace.Size() == points && points == 5970 &&
+               std::memcmp(&params, &paramsBefore, sizeof params) == 0 &&
+               std::memcmp(&store.finalTests, &finalTestsBefore, sizeof finalTestsBefore) == 0 &&
+               store.textHeaderLoaded;
+    }));
 }
 
 } // namespace

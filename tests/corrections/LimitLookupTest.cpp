@@ -26,7 +26,7 @@ std::string At(const LimitTable& t, float f, int line) {
 const LimitTable kClassB = Table({{0.15f, 66}, {0.15f, 56}, {0.5f, 56}, {5, 60}, {30, 60},
                                   {0.15f, 56}, {0.15f, 46}, {0.5f, 46}, {5, 50}, {30, 50}});
 
-TEST(LookupLimit, TheWorkedExampleOnBothLines) {
+TEST(LookupLimit, FlatSlopedAndStepSegmentsOfClassBOnBothLines) {
     struct Case {
         float f;
         const char* qp;

@@ -350,7 +350,8 @@ TEST_F(TableEditorTest, AFailedSaveKeepsTheTable) {
         Type(0, 2, "2");
         nameField().setText(QString::fromUtf8(name));
         ClickButton(*dialog, "ok");
-        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\n" + std::string(name) +
+                                                           ".lmt：不能用作文件名"});
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(ListRows(list()), (Rows{{"1", "1", "2"}}));
         EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"sysdata"});
@@ -360,7 +361,7 @@ TEST_F(TableEditorTest, AFailedSaveKeepsTheTable) {
     Open("T");
     std::filesystem::remove(folder + "/sysdata");
     ClickButton(*dialog, "ok");
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\nT.lmt：文件夹不存在"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(FileExists(folder + "/sysdata"));
 }

@@ -131,6 +131,10 @@ namespace {
 class CountingSink final : public MessageSink {
   public:
     void ShowMessage(std::string_view, std::string_view) override { ++count; }
+    bool AskQuestion(std::string_view, std::string_view) override {
+        ++count;
+        return false;
+    }
     int count = 0;
 };
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TakeMessageCount();
 
     Records r;
-    RunSettingsStartUp(r.params, r.store, folder);
+    RunSettingsStartUp(r.params, r.store, folder, SettingsFile::WriteBackWhenShort);
 
     // The record as the file leaves it, then with the defaults over it.
     Records loaded;

@@ -34,7 +34,7 @@ struct GridCase {
     int width = 576;
 };
 
-TEST(PlotFrame, FrequencyGridsOfTheWorkedExamples) {
+TEST(PlotFrame, FrequencyGridColumnsAndLabelsForEachAxisKind) {
     const GridCase cases[] = {
         {"log 0.15-30", 1, 0.15, 30, false, 0, 0,
          {31, 75, 106, 130, 150, 167, 181, 194, 206, 281, 325, 356, 381, 401, 417, 432, 445, 456, 531},

@@ -18,7 +18,7 @@ MeasurementParams Conducted(int logAxis) {
     return p;
 }
 
-TEST(PlotScales, FrequencyOffsetsOfTheWorkedTable) {
+TEST(PlotScales, FrequencyOffsetsOnLogAndLinearAxes) {
     struct Case {
         float f;
         int logX, linX;

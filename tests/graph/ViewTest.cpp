@@ -24,7 +24,8 @@ QPoint At(const Rect& plot, int dx, int dy) { return QPoint(plot.left + dx, plot
 struct ViewFixture {
     GlobalRecords records;
     CRavurView view{nullptr};
-    // 800 x 600 gives the plot W = 576 and H = 360 of the worked examples.
+    // 800 x 600 gives a plot of 576 by 360 pixels, the size the offsets below are
+    // computed for.
     explicit ViewFixture(int w = 800, int h = 600) {
         view.resize(w, h);
         view.show();

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/FileIo.h"
@@ -147,17 +151,26 @@ TEST(SafeFileWriter, WhatIsNotARegularFileIsNotReplaced) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
-    ASSERT_EQ(::symlink("/dev/null", dir.File("device").c_str()), 0);
+    ASSERT_EQ(::symlink("pipe", dir.File("to-pipe").c_str()), 0);
     Deadline deadline(20);
-    for (const char* name : {"pipe", "folder", "device"}) {
+    for (const char* name : {"pipe", "folder", "to-pipe"}) {
         bool created = true;
         EXPECT_FALSE(WriteFileSafely(dir.File(name), "x", &created)) << name;
         EXPECT_FALSE(created) << name;
     }
+    // A device, through a link: as a user who could not replace the device even if
+    // the check failed, so that a fault here never touches the machine's own files.
+    dir.OpenToEveryone();
+    ASSERT_EQ(::symlink("/dev/null", dir.File("device").c_str()), 0);
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        bool created = true;
+        return !WriteFileSafely(dir.File("device"), "x", &created) && !created && errno == ENOTSUP;
+    }));
     struct stat st {};
     EXPECT_TRUE(::lstat(dir.File("pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_TRUE(::lstat(dir.File("folder").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"device", "folder", "pipe"}));
+    EXPECT_EQ(FilesIn(dir.path()),
+              (std::vector<std::string>{"device", "folder", "pipe", "to-pipe"}));
 }
 
 TEST(SafeFileWriter, WritesThroughASymbolicLinkAndLeavesItALink) {
@@ -252,6 +265,164 @@ TEST(SafeFileWriter, AFailedWriteLeavesTheReasonInErrno) {
         return !WriteFileSafely(readOnly, "x") && errno == EACCES;
     }));
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"folder", "pipe", "read-only"}));
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kAnotherUser = 1; // neither the ordinary user of the tests nor root
+
+// A link is followed only when it is the writer's own or root's, or stands in a folder
+// that no one but the writer may write: a link another user planted in a folder open to
+// them is refused as a file that cannot be written, and the file it points to stays.
+TEST(SafeFileWriter, FollowsOnlyLinksNoOtherUserCouldHavePlanted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made as root";
+    TempDir dir;
+    dir.OpenToEveryone(); // anyone may plant a link here
+    const std::string victim = dir.File("victim");
+    ASSERT_EQ(::mkdir(dir.File("private").c_str(), 0700), 0);
+    ASSERT_EQ(::chown(dir.File("private").c_str(), kNobody, kNobody), 0);
+    struct Case {
+        const char* link;
+        uid_t linkOwner;
+        bool asRoot; // else as the ordinary user
+        bool followed;
+    } cases[] = {
+        {"planted", kAnotherUser, false, false},    // another user's, in an open folder
+        {"planted-for-root", kNobody, true, false}, // the ordinary user's, root saving
+        {"root's", 0, false, true},
+        {"own", kNobody, false, true},
+        {"private/another's", kAnotherUser, false, true}, // in the writer's own folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        WriteFileBytes(victim, "kept");
+        ::chmod(victim.c_str(), 0666);
+        const std::string link = dir.File(c.link);
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const auto save = [&] {
+            bool created = true;
+            const bool written = WriteFileSafely(link, "replaced", &created);
+            return c.followed ? written : !written && !created && errno == EACCES;
+        };
+        EXPECT_TRUE(c.asRoot ? save() : AsOrdinaryUser(save));
+        EXPECT_EQ(ReadFileBytes(victim), c.followed ? "replaced" : "kept");
+        struct stat st {};
+        EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        ::unlink(link.c_str());
+    }
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"private", "victim"}));
+    EXPECT_TRUE(FilesIn(dir.File("private")).empty());
+}
+
+// The temporary is made in the target's folder by the folder's descriptor, so only the
+// limit on a name applies to it: a short name at the end of a path near the system's
+// limit is written like any other.
+TEST(SafeFileWriter, WritesAShortNameAtTheEndOfAPathNearTheLimit) {
+    TempDir dir;
+    std::string folder = dir.path();
+    const std::size_t want = 4092 - 2; // the folder, then "/x"
+    while (folder.size() < want) {
+        const std::size_t room = want - folder.size() - 1;
+        const std::size_t part = room > 200 ? 200 : room;
+        if (part == 0)
+            break;
+        folder += "/" + std::string(part, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+    }
+    const std::string target = folder + "/x";
+    ASSERT_EQ(target.size(), 4092u);
+    EXPECT_TRUE(WriteFileSafely(target, "first")) << std::strerror(errno);
+    EXPECT_TRUE(WriteFileSafely(target, "second")) << std::strerror(errno);
+    EXPECT_EQ(ReadFileBytes(target), "second");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"x"});
+}
+
+// A save killed before its rename leaves its temporary; the next save into the folder
+// removes it once its process has ended. The temporaries of processes that still run
+// (a save under way) and files of other names stay.
+TEST(SafeFileWriter, RemovesTemporariesLeftByKilledSaves) {
+    TempDir dir;
+    const std::string target = dir.File("m.bsa");
+    WriteFileBytes(target, "old");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter writer(target);
+        if (writer.Open()) {
+            writer.Write(std::string(200'000, 'k'));
+            ::raise(SIGKILL); // as kill -9 in the middle of the save
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<std::string> left = FilesIn(dir.path());
+    ASSERT_EQ(left.size(), 2u); // the file and the temporary of the killed save
+    const std::string running = ".ravur-" + std::to_string(::getpid()) + "-abcdef";
+    for (const std::string& name : {running, std::string(".ravur-abcdef"), std::string(".ravur")})
+        WriteFileBytes(dir.File(name), "kept");
+
+    ASSERT_TRUE(WriteFileSafely(target, "new"));
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    std::vector<std::string> kept{".ravur", ".ravur-abcdef", running, "m.bsa"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FilesIn(dir.path()), kept);
+}
+
+// The permissions of a new file are the user's usual ones, set without changing the
+// process's file mode mask, and the temporary is not inherited by programs the process
+// starts.
+TEST(SafeFileWriter, NewFilesTakeTheUsersMaskAndTheTemporaryClosesOnExec) {
+    TempDir dir;
+    const mode_t old = ::umask(027);
+    SafeFileWriter writer(dir.File("new.bsa"));
+    ASSERT_TRUE(writer.Open());
+    bool sawTemporary = false;
+    for (const std::string& fd : FilesIn("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string to = std::filesystem::read_symlink("/proc/self/fd/" + fd, ec).string();
+        if (to.find("/.ravur-") == std::string::npos)
+            continue;
+        sawTemporary = true;
+        EXPECT_NE(::fcntl(std::stoi(fd), F_GETFD) & FD_CLOEXEC, 0);
+    }
+    EXPECT_TRUE(sawTemporary);
+    writer.Write("x");
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(::umask(old), 027u);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("new.bsa").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A new file only: no name that is there already is taken, a link least of all, and
+// two writers of the same new name leave the first one's file.
+TEST(SafeFileWriter, ANewFileNeverTakesTheNameOfOneThere) {
+    TempDir dir;
+    WriteFileBytes(dir.File("other"), "someone's");
+    ASSERT_EQ(::symlink(dir.File("other").c_str(), dir.File("link").c_str()), 0);
+    WriteFileBytes(dir.File("file"), "there");
+    for (const char* name : {"link", "file"}) {
+        errno = 0;
+        EXPECT_FALSE(
+            WriteFileSafely(dir.File(name), "x", nullptr, SafeFileWriter::Target::CreateNew))
+            << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+    }
+    SafeFileWriter first(dir.File("new"), SafeFileWriter::Target::CreateNew);
+    SafeFileWriter second(dir.File("new"), SafeFileWriter::Target::CreateNew);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(second.Open());
+    first.Write("first");
+    second.Write("second");
+    EXPECT_TRUE(first.Commit());
+    EXPECT_FALSE(second.Commit());
+    EXPECT_EQ(ReadFileBytes(dir.File("new")), "first");
+    EXPECT_EQ(ReadFileBytes(dir.File("other")), "someone's");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"file", "link", "new", "other"}));
 }
 
 } // namespace

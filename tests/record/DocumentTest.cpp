@@ -87,7 +87,12 @@ TEST(Document, AFileThatCannotBeOpenedChangesNothingAndSaysSo) {
     for (const char* name : {"missing.bsa", ""}) {
         EXPECT_FALSE(f.doc.OnOpenDocument(f.Path(name))) << name;
     }
-    EXPECT_EQ(f.messages.texts.size(), 2u);
+    // Told in the program's language: which file and why, without the system's English.
+    const std::string folder = f.Path("").toStdString();
+    EXPECT_EQ(f.messages.texts,
+              (std::vector<std::string>{
+                  "无法打开文件 " + f.Path("missing.bsa").toStdString() + "：文件不存在",
+                  "无法打开文件 " + folder + "：这是一个文件夹，不是普通文件"}));
     EXPECT_EQ(f.doc.fileKind, 2);
     EXPECT_EQ(gStore.scanTrace.Size(), 2u);
     EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));

@@ -79,6 +79,62 @@ TEST(ImportForms, TheFrequencyUnitWhereverTheFileStatesIt) {
     }
 }
 
+// The edges of the unit a file does not state and of the values kept: 100 000 is the
+// largest frequency taken for MHz (a larger one makes the file Hz), frequencies above
+// 10^12 say nothing of the unit, and a value of at most 10^6 in either sign is kept.
+// Each edge from both sides, in the first rows and in rows far after them.
+TEST(ImportForms, TheEdgesOfTheAssumedUnitAndOfTheValuesKept) {
+    const auto lateRow = [](const std::string& row) {
+        std::string file = "Frequency,Peak\n";
+        for (int i = 0; i < 10000; ++i)
+            file += std::to_string(10 + i) + ",40\n";
+        return file + row + "\n";
+    };
+    const std::string trace = kTraceHead + "TRACE 1:\r\nDetector;PK;\r\nValues;2;\r\n0.15;30;\r\n";
+    const struct Case {
+        const char* what;
+        std::string file;
+        float f; // a frequency of the file in MHz, with the level 41 (31 in the trace)
+        const char* unit;
+        std::size_t skipped = 0;
+    } cases[] = {
+        {"100 000 at most: MHz", "Frequency,Peak\n0.15,40\n100000,41\n", 100000.0f,
+         "MHz (assumed)"},
+        {"above 100 000: Hz", "Frequency,Peak\n150000,40\n100000.5,41\n", 0.1000005f,
+         "Hz (assumed)"},
+        {"10^12 still a frequency in Hz", "Frequency,Peak\n0.15,40\n1e12,41\n", 1e6f,
+         "Hz (assumed)"},
+        {"above 10^12 no frequency of any unit", "Frequency,Peak\n0.15,41\n2e12,40\n", 0.15f,
+         "MHz (assumed)", 1},
+        {"a later 100 000: still MHz", lateRow("100000,41"), 100000.0f, "MHz (assumed)"},
+        {"a later frequency above 100 000: Hz", lateRow("100000.5,41"), 0.1000005f, "Hz (assumed)"},
+        {"a trace's 100 000: MHz", trace + "100000;31;\r\n", 100000.0f, "MHz (assumed)"},
+        {"a trace's frequency above 100 000: Hz", trace + "100000.5;31;\r\n", 0.1000005f,
+         "Hz (assumed)"},
+        {"10^6 MHz is kept, more is not",
+         "Frequency [MHz],Peak\n1000000,41\n1000000.5,42\n-1000000,43\n-1000000.5,44\n", 1e6f,
+         "MHz", 2},
+        {"levels of 10^6 either way are kept, more are not",
+         "Frequency [MHz],Peak\n1,1000000\n2,-1000000\n3,1000001\n4,-1000001\n5,41\n", 5.0f, "MHz",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = Open(c.file);
+        ASSERT_TRUE(o.result.opened) << o.result.error;
+        const bool fromTrace = c.file.rfind("Type;", 0) == 0;
+        EXPECT_EQ(o.store.scanTrace.Find(c.f), fromTrace ? 31.0f : 41.0f);
+        EXPECT_EQ(o.store.import.frequencyUnit, c.unit);
+        EXPECT_EQ(o.store.import.skippedRows, c.skipped);
+    }
+    // The kept extremes of the last two cases.
+    const Opened levels = Open(cases[9].file);
+    EXPECT_EQ(levels.store.scanTrace.Find(1.0f), 1e6f);
+    EXPECT_EQ(levels.store.scanTrace.Find(2.0f), -1e6f);
+    const Opened frequencies = Open(cases[8].file);
+    EXPECT_EQ(frequencies.store.scanTrace.Find(-1e6f), 43.0f);
+}
+
 TEST(ImportForms, DetectorNamesInEverySpelling) {
     enum Kind { Main, QuasiPeak, Average, Other };
     const struct Case {

@@ -104,7 +104,7 @@ TEST(ParamFile, DefaultedFieldsDoNotSurviveARestartButTheOthersDo) {
     SetTextField(saved.testorgan, "Lab");
     SetTextField(saved.eut, "Monitor");
     SetTextField(saved.testplace, "Room1");
-    saved.rangeStart[1] = 30.0; // range 3
+    saved.rangeStart[1] = 30.0;  // range 3
     saved.rangeStart[3] = 200.0; // range 5
     saveParamFile(saved, folder);
 
@@ -192,6 +192,45 @@ TEST(ParamFile, NoSysdataFolderIsSilent) {
     EXPECT_FALSE(FileExists(dir.path() + "/sysdata"));
 }
 
+// The close of a window writes back only the fields it changed, field by field (each
+// element of the scan ranges on its own), over what another window saved meanwhile;
+// a window that changed nothing writes nothing.
+TEST(ParamFile, TheCloseWritesBackOnlyTheFieldsTheWindowChanged) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    const std::string path = folder + "/sysdata/param.bin";
+    MeasurementParams atStart{};
+    TestHeader h{};
+    applyDefaults(atStart, h);
+    SetTextField(atStart.eut, "A");
+    saveParamFile(atStart, folder);
+
+    MeasurementParams other = atStart; // another window's close
+    SetTextField(other.eut, "B");
+    SetTextField(other.operatorName, "X");
+    other.rangeStep[3] = 5.0;
+    saveParamFile(other, folder);
+    const std::string othersFile = ReadFileBytes(path);
+
+    saveParamChanges(atStart, atStart, folder);
+    EXPECT_TRUE(ReadFileBytes(path) == othersFile) << "a window that changed nothing wrote";
+
+    MeasurementParams mine = atStart;
+    mine.levelTop = 80.0;
+    mine.rangeStep[2] = 7.0;
+    SetTextField(mine.limitName, "L");
+    saveParamChanges(mine, atStart, folder);
+    MeasurementParams after{};
+    ASSERT_EQ(readParamFile(after, folder), kParamFileSize);
+    EXPECT_EQ(GetTextField(after.eut), "B");
+    EXPECT_EQ(GetTextField(after.operatorName), "X");
+    EXPECT_EQ(double{after.rangeStep[3]}, 5.0);
+    EXPECT_EQ(double{after.rangeStep[2]}, 7.0);
+    EXPECT_EQ(double{after.levelTop}, 80.0);
+    EXPECT_EQ(GetTextField(after.limitName), "L");
+    EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
+}
+
 TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
@@ -209,7 +248,9 @@ TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
         saveParamFile(p, folder);
     }
     EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), before);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    // The fixed text, then the file and why on a second line.
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\n" + folder +
+                                                       "/sysdata/param.bin：文件超出了允许的大小"});
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
 }
 

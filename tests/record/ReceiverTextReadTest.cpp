@@ -457,4 +457,51 @@ TEST(ReceiverTextReader, ReadsEveryNumberLineAsTheCLibraryWhateverTheLineEnds) {
     }
 }
 
+// A clean file (every trace line a point, no line malformed) read in many blocks side
+// by side: each block's room is exactly its trace lines, so a wrong count shows as a
+// point missing, which the random files above, with their gaps, could hide.
+TEST(ReceiverTextReader, ACleanFileInManyBlocksKeepsEveryPoint) {
+    constexpr int kScan = 300'000, kAverage = 150'000;
+    std::string text = "operator:Li\r\nstartfreq:0.15 endfreq:30 freqstep:0.0001\r\nscandata:\r\n";
+    std::vector<std::pair<float, float>> scan, average;
+    char line[64];
+    for (int i = 0; i < kScan; ++i) {
+        const double f = 0.15 + i * 0.0001;
+        const double level = 20 + (i % 997) * 0.05;
+        std::snprintf(line, sizeof line, "freq:%.4f lev:%.2f\r\n", f, level);
+        text += line;
+        scan.emplace_back(std::strtof(line + 5, nullptr),
+                          std::strtof(std::strchr(line, 'v') + 2, nullptr));
+        if (i % 2 == 0) {
+            std::snprintf(line, sizeof line, "avfreq:%.4f avlev:%.2f\r\n", f, level - 10);
+            text += line;
+            average.emplace_back(std::strtof(line + 7, nullptr),
+                                 std::strtof(std::strstr(line, "avlev:") + 6, nullptr));
+        }
+    }
+    text += "tablefreq:0.2 tablelev:50\r\n";
+    ASSERT_EQ(average.size(), static_cast<std::size_t>(kAverage));
+    const TextReadPlan plans[] = {{}, {4, 65'537}, {8, 4'096}, {3, 1'000'003}};
+    for (const TextReadPlan& plan : plans) {
+        SCOPED_TRACE(testing::Message()
+                     << plan.threads << " threads, blocks of " << plan.blockBytes);
+        MeasurementParams params{};
+        DataStore store;
+        resetForTextFile(params, store);
+        readReceiverTextBuffer(text, params, store, plan);
+        ASSERT_EQ(store.scanTrace.Size(), scan.size());
+        ASSERT_EQ(store.avTrace.Size(), average.size());
+        for (std::size_t i = 0; i < scan.size(); ++i) {
+            ASSERT_EQ(store.scanTrace[i].freq, scan[i].first) << i;
+            ASSERT_EQ(store.scanTrace[i].level, scan[i].second) << i;
+        }
+        for (std::size_t i = 0; i < average.size(); ++i) {
+            ASSERT_EQ(store.avTrace[i].freq, average[i].first) << i;
+            ASSERT_EQ(store.avTrace[i].level, average[i].second) << i;
+        }
+        EXPECT_EQ(store.finalTests.finalTestFreq[0][0], 0.2f);
+        EXPECT_EQ(GetTextField(store.testHeader.operatorName), "Li");
+    }
+}
+
 } // namespace

@@ -530,7 +530,9 @@ TEST(ReceiverTextFiles, AFailedSaveSaysSoAndKeepsTheOldFile) {
     Records r = ExampleRecords();
     MessageRecorder messages;
     EXPECT_FALSE(writeReceiverText(dir.File("no-folder/m.bsa"), r.params, r.store));
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"保存文件失败\n" + dir.File("no-folder/m.bsa") +
+                                       "：文件夹不存在"});
 
     WriteFileBytes(dir.File("m.bsa"), "good old file");
     for (int i = 0; i < 20000; ++i)
@@ -554,7 +556,8 @@ TEST(ReceiverTextFiles, AFileTheUserMayNotWriteIsNotReplaced) {
     EXPECT_TRUE(AsOrdinaryUser([&] {
         MessageRecorder messages;
         return !writeReceiverText(target, r.params, r.store) &&
-               messages.texts == std::vector<std::string>{"保存文件失败"};
+               messages.texts ==
+                   std::vector<std::string>{"保存文件失败\n" + target + "：没有写入权限"};
     }));
     EXPECT_EQ(ReadFileBytes(target), "read-only measurement");
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});

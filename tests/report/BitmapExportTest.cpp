@@ -138,11 +138,14 @@ TEST(BitmapExport, TheHeightFollowsTheRowsTheTablesDraw) {
         std::vector<float> qp, av;
         int height;
     } cases[] = {
-        {"one row, then 69 negative ones", [] {
+        {"one row, then 69 negative ones",
+         [] {
              std::vector<float> f(70, -1.0f);
              f[0] = 1.0f;
              return f;
-         }(), {}, 720 + 20 * 70},
+         }(),
+         {},
+         720 + 20 * 70},
         {"a negative first row draws no table", {-1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, {}, 800},
         {"not-a-number rows", {1.0f, NAN, NAN, NAN, NAN}, {2.0f, -3.0f}, 720 + 20 * 7},
         {"two columns of different lengths", {1.0f, 2.0f}, {1.0f, 2.0f, 3.0f, 4.0f}, 720 + 20 * 6},
@@ -263,7 +266,9 @@ TEST(BitmapExport, FailureIsToldAndLeavesNoPartialFile) {
         TempDir dir;
         MessageRecorder messages;
         EXPECT_FALSE(ExportBitmap(dir.File("missing/report.bmp"), r.View(), 2, r.now));
-        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{"保存文件失败\n" + dir.File("missing/report.bmp") +
+                                           "：文件夹不存在"});
         EXPECT_TRUE(FilesIn(dir.path()).empty());
     }
     {
@@ -275,7 +280,8 @@ TEST(BitmapExport, FailureIsToldAndLeavesNoPartialFile) {
             FileSizeLimit full(100000); // the disk fills up part way through
             EXPECT_FALSE(ExportBitmap(path, r.View(), 2, r.now));
         }
-        EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败"});
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{"保存文件失败\n" + path + "：文件超出了允许的大小"});
         EXPECT_EQ(ReadFileBytes(path), "the old picture");
         EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"report.bmp"});
     }

@@ -636,6 +636,55 @@ TEST(ReportPage, TheResultLineTakesAFurtherSheetWhenTheLastOneIsFull) {
     }
 }
 
+// The foot of a sheet: a row whose bottom is exactly the sheet's foot stays on it; one
+// that would end a unit below goes on to the next sheet, where it stands as the first
+// row, one row under the repeated heading. 18 points put the table on the second sheet,
+// its heading at y 30 and its rows at 50 to 390.
+TEST(ReportPage, ARowThatExactlyFitsTheSheetStaysAndTheNextStartsUnderTheHeading) {
+    for (int ranges : {0, 2}) {
+        const int d = ranges;
+        struct Case {
+            int sheetHeight;
+            int rowsOnTheFirst; // of the table's sheet
+        } cases[] = {
+            {410 + 20 * d, 18}, {409 + 20 * d, 17}, {390 + 20 * d, 17}, {389 + 20 * d, 16}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "ranges " << ranges << ", sheet " << c.sheetHeight);
+            ReportFixture r;
+            r.FurtherRanges(ranges);
+            r.Points(18, 0);
+            Drawn drawn(r, 1, c.sheetHeight);
+            const auto sheets = drawn.Sheets();
+            ASSERT_GE(sheets.size(), 3u);
+            const auto rowsOf = [](const std::vector<TextRecord>& texts) {
+                std::vector<TextRecord> rows;
+                for (const TextRecord& t : texts)
+                    if (t.at.x == 130 && t.text != "freq(MHz)")
+                        rows.push_back(t);
+                return rows;
+            };
+            const std::vector<TextRecord> first = rowsOf(sheets[1]);
+            ASSERT_EQ(first.size(), static_cast<std::size_t>(c.rowsOnTheFirst));
+            EXPECT_EQ(first.back().at.y, 20 * d + 50 + 20 * (c.rowsOnTheFirst - 1));
+            EXPECT_LE(first.back().at.y + 20, c.sheetHeight);
+            if (c.rowsOnTheFirst == 18)
+                continue;
+            // The next sheet: its label, the heading again, then the rows from one row
+            // under it.
+            const auto& next = sheets[2];
+            ASSERT_GE(next.size(), 3u);
+            EXPECT_EQ(next[0].text, "final test");
+            EXPECT_EQ(next[1].text, "freq(MHz)");
+            EXPECT_EQ(next[1].at, (Point{130, 20 * d + 30}));
+            const std::vector<TextRecord> rows = rowsOf(next);
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(18 - c.rowsOnTheFirst));
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i].at, (Point{130, 20 * d + 50 + 20 * static_cast<int>(i)})) << i;
+            EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
+        }
+    }
+}
+
 // The sample fails by 0.033 dB at 0.330 MHz: its report says so.
 TEST(ReportPage, TheSampleReportShowsThatItFails) {
     ReportFixture r;

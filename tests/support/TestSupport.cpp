@@ -7,9 +7,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,6 +54,20 @@ bool InAChild(const std::function<bool()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool LimitMemoryToWhatIsUsedAnd(std::size_t headroom) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t usedKb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            usedKb = std::stoul(line.substr(7));
+    if (usedKb == 0)
+        return false;
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(usedKb * 1024 + headroom);
+    return ::setrlimit(RLIMIT_AS, &lim) == 0;
+}
+
 bool AsOrdinaryUser(const std::function<bool()>& body) {
     if (::geteuid() != 0)
         return body();
@@ -66,9 +80,21 @@ bool AsOrdinaryUser(const std::function<bool()>& body) {
 }
 
 MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}
-MessageRecorder::~MessageRecorder() { SetMessageSink(previous_); }
+MessageRecorder::~MessageRecorder() {
+    SetMessageSink(previous_);
+}
 void MessageRecorder::ShowMessage(std::string_view text, std::string_view) {
     texts.emplace_back(text);
+}
+bool MessageRecorder::AskQuestion(std::string_view text, std::string_view) {
+    questions.emplace_back(text);
+    return answer;
+}
+std::vector<std::string> MessageRecorder::FirstLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& text : texts)
+        lines.push_back(text.substr(0, text.find('\n')));
+    return lines;
 }
 
 FileSizeLimit::FileSizeLimit(long bytes) {
@@ -102,7 +128,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;

@@ -1,10 +1,9 @@
 // What makes the program fit the desktop: files dropped on the window, the graph and
 // the final-test rows on the clipboard, Qt's own texts in the program's language, and
 // the peak search from the settings menu.
+#include <cstring>
 #include <QAction>
 #include <QApplication>
-#include <QTableWidget>
-#include <cstring>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -84,7 +84,9 @@ TEST_F(DesktopTest, QtsOwnTextsAreChinese) {
 }
 
 // The peak search from the settings menu: OK fills both lists from the traces, and the
-// lists show them; Cancel changes nothing.
+// lists show them; Cancel changes nothing. The sample's measured final tests (six of
+// each list) are replaced only when the user says yes; once the lists hold peaks, a
+// new search asks nothing.
 TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
     CRavurApp& app = Start(SampleCopy("a.bsa"));
     CMainFrame* frame = app.GetMainFrame();
@@ -106,9 +108,22 @@ TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
     answer(false, 3, QString());
     frame->Command(kIdPeakSearch)->trigger();
     EXPECT_EQ(std::memcmp(&gStore.finalTests, &before, sizeof before), 0);
+    EXPECT_TRUE(messages_.questions.empty());
 
+    // No: the file's readings stay, and so do the lists.
+    messages_.answer = false;
     answer(true, 3, QString());
     frame->Command(kIdPeakSearch)->trigger();
+    EXPECT_EQ(messages_.questions, std::vector<std::string>{"用峰值替换文件中的 12 个终测点?"});
+    EXPECT_EQ(std::memcmp(&gStore.finalTests, &before, sizeof before), 0);
+    EXPECT_FALSE(gStore.finalTestsFromPeaks);
+    EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 6);
+
+    messages_.answer = true;
+    messages_.questions.clear();
+    answer(true, 3, QString());
+    frame->Command(kIdPeakSearch)->trigger();
+    EXPECT_EQ(messages_.questions, std::vector<std::string>{"用峰值替换文件中的 12 个终测点?"});
     const FinalTestTable& t = gStore.finalTests;
     int qp = 0, av = 0;
     for (int i = 0; i < kFinalTestRows; ++i) {
@@ -121,6 +136,12 @@ TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
         EXPECT_LT(t.finalTestFreq[i][0], t.finalTestFreq[i + 1][0]); // by frequency
     EXPECT_EQ(gStore.scanTrace.Find(t.finalTestFreq[0][0]), t.finalTestLevel[0][0]);
     EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 3);
+
+    messages_.questions.clear();
+    answer(true, 2, QString());
+    frame->Command(kIdPeakSearch)->trigger();
+    EXPECT_TRUE(messages_.questions.empty());
+    EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 2);
 }
 
 } // namespace

@@ -332,6 +332,9 @@ TEST_F(MainFrameTest, ClosingWritesTheSettingsForTheNextStart) {
         EXPECT_EQ(GetTextField(gParams.limitName), "LIM");
         EXPECT_EQ(gStore.limits.limitFreq[0], 0.15f);
         std::remove(ParamFile().c_str());
+        // A change during the run, so that the close has something to write.
+        app.GetMainFrame()->Command(kIdLevelTopDown)->trigger();
+        EXPECT_EQ(double{gParams.levelTop}, 90.0);
 
         way.close(app.GetMainFrame());
         EXPECT_FALSE(app.GetMainFrame()->isVisible());
@@ -349,6 +352,52 @@ TEST_F(MainFrameTest, ClosingWritesTheSettingsForTheNextStart) {
         EXPECT_EQ(GetTextField(next.eut), "PSU");
         EXPECT_EQ(GetTextField(next.testplace), "Room");
         EXPECT_EQ(double{next.rangeStart[2]}, 300.0); // a copy: the record is packed
+    }
+    EXPECT_TRUE(messages_.texts.empty());
+}
+
+// Two windows on one working folder: each writes back at its close only what it changed
+// during its run, so the one closed last keeps what the other saved. One that changed
+// nothing writes nothing.
+TEST_F(MainFrameTest, ClosingKeepsWhatAnotherWindowSavedMeanwhile) {
+    MeasurementParams stored{};
+    applyDefaults(stored, gStore.testHeader);
+    SetTextField(stored.operatorName, "Zhang");
+    SetTextField(stored.eut, "PSU");
+
+    for (bool changeSomething : {false, true}) {
+        SCOPED_TRACE(changeSomething ? "a window that changed the level axis"
+                                     : "a window that changed nothing");
+        saveParamFile(stored, folder_);
+        gParams = MeasurementParams{};
+        gStore = DataStore{};
+        CRavurApp& app = Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+        ASSERT_EQ(GetTextField(gParams.operatorName), "Zhang");
+
+        // Another window, started at the same time, saves a new operator and closes.
+        MeasurementParams other{};
+        readParamFile(other, folder_);
+        SetTextField(other.operatorName, "Wang");
+        other.levelTop = 120.0;
+        saveParamFile(other, folder_);
+        const std::string othersFile = ReadFileBytes(ParamFile());
+
+        if (changeSomething)
+            app.GetMainFrame()->Command(kIdLevelBottomUp)->trigger();
+        app.GetMainFrame()->close();
+        app_.reset();
+
+        MeasurementParams after{};
+        ASSERT_EQ(readParamFile(after, folder_), sizeof after);
+        EXPECT_EQ(GetTextField(after.operatorName), "Wang");
+        EXPECT_EQ(GetTextField(after.eut), "PSU");
+        EXPECT_EQ(double{after.levelTop}, 120.0);
+        if (changeSomething) {
+            EXPECT_EQ(double{after.levelBottom}, 10.0);
+        } else {
+            EXPECT_TRUE(ReadFileBytes(ParamFile()) == othersFile) << "the file was written";
+        }
     }
     EXPECT_TRUE(messages_.texts.empty());
 }
