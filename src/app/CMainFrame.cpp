@@ -1,21 +1,21 @@
 #include "app/CMainFrame.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <iterator>
 #include <optional>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QToolBar>
-#include <QUrl>
 #include <QWindow>
 
 #include "app/SettingsStartUp.h"
@@ -129,7 +129,8 @@ constexpr MenuEntry kMenuLayout[] = {
     {0, kIdFileOpen},  {0, kIdFileSave},       {0, kIdFileSaveAs},      {0, kSeparator},
     {0, kIdFilePrint}, {0, kIdFilePrintSetup}, {0, kSeparator},         {0, kRecentFileList},
     {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {1, kIdPeakSearch},
-    {2, kIdZoom},      {2, kIdRestore},        {3, kIdAppAbout},
+    {2, kIdZoom},
+    {2, kIdRestore},   {3, kIdAppAbout},
 };
 
 // Toolbar 128, in full.
