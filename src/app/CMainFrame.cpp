@@ -1,21 +1,21 @@
 #include "app/CMainFrame.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <iterator>
 #include <optional>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QToolBar>
-#include <QUrl>
 #include <QWindow>
 
 #include "app/SettingsStartUp.h"

@@ -271,8 +271,7 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
-                    << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
                 return std::nullopt;
             }
             count = n;

@@ -346,8 +346,7 @@ TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
 
 TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     LimitFolder f;
-    for (const char* name :
-         {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
         SCOPED_TRACE(name);
         FileCommand command;
         command.file = SamplePath("sample.bsa");

@@ -7,9 +7,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,21 +80,13 @@ bool AsOrdinaryUser(const std::function<bool()>& body) {
 }
 
 MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}
-MessageRecorder::~MessageRecorder() {
-    SetMessageSink(previous_);
-}
+MessageRecorder::~MessageRecorder() { SetMessageSink(previous_); }
 void MessageRecorder::ShowMessage(std::string_view text, std::string_view) {
     texts.emplace_back(text);
 }
 bool MessageRecorder::AskQuestion(std::string_view text, std::string_view) {
     questions.emplace_back(text);
     return answer;
-}
-std::vector<std::string> MessageRecorder::FirstLines() const {
-    std::vector<std::string> lines;
-    for (const std::string& text : texts)
-        lines.push_back(text.substr(0, text.find('\n')));
-    return lines;
 }
 
 FileSizeLimit::FileSizeLimit(long bytes) {
@@ -128,9 +120,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-bool FileExists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
