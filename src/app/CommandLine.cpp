@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <set>
+#include <sstream>
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/BatchCommand.h"
 #include "app/SettingsStartUp.h"
 #include "app/WorkingFolder.h"
 #include "corrections/CorrectionTable.h"
@@ -27,6 +31,7 @@
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
 #include "record/ReceiverText.h"
+#include "record/RecordFiles.h"
 #include "record/TextField.h"
 
 namespace {
@@ -71,23 +76,35 @@ bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
 
 constexpr std::string_view kUsage =
     "Usage: ravur [FILE] [--reference REF]...\n"
-    "       ravur --info [SEARCH] [--limit NAME] [--reference REF]... FILE\n"
-    "       ravur --export OUT [SEARCH] [--limit NAME] [--reference REF]... FILE\n"
-    "       ravur --convert OUT.bsa [SEARCH] [--limit NAME] FILE\n"
+    "       ravur --info [--json] [SEARCH] [--limit NAME] [--reference REF]... FILE...\n"
+    "       ravur --check [--json] [SEARCH] [--limit NAME] FILE...\n"
+    "       ravur --export OUT [SEARCH] [--limit NAME] [--reference REF]... FILE...\n"
+    "       ravur --convert OUT.bsa [SEARCH] [--limit NAME] FILE...\n"
     "       ravur --init FOLDER\n"
     "  SEARCH: --peaks N [--excursion DB] [--separation FRACTION]\n"
+    "  The options stand in any order; \"--\" before a FILE whose name begins with\n"
+    "  a dash.\n"
     "\n"
     "Ravur shows EMI receiver measurements: receiver text files (.bsa), the\n"
     "receiver's files of 18-byte or 26-byte records, and the exports of other\n"
     "receivers (semicolon trace exports, delimited tables).\n"
     "\n"
-    "  --info FILE   open FILE and print a summary of what it holds, its final-test\n"
-    "                rows with limits and margins, and the verdict\n"
-    "  --export OUT FILE\n"
+    "  --info FILE...\n"
+    "                open each FILE and print a summary of what it holds, its\n"
+    "                final-test rows with limits and margins, and the verdict; of\n"
+    "                several files a block each, beginning \"file: FILE\"\n"
+    "  --check FILE...\n"
+    "                print the verdict of each FILE on a line: PASS, FAIL with the\n"
+    "                worst row, UNKNOWN, or none (no limit); exit status 0 when all\n"
+    "                pass, 3 when one fails or cannot be judged, 4 when none fails\n"
+    "                but one has no limit, 1 when one cannot be read\n"
+    "  --export OUT FILE...\n"
     "                write the report of FILE to OUT: .bmp, .png or .pdf; or its\n"
     "                traces and final-test rows to OUT.csv\n"
-    "  --convert OUT FILE\n"
+    "  --convert OUT FILE...\n"
     "                save FILE as a receiver text file OUT\n"
+    "                of several files, OUT is a pattern in which {name} stands for\n"
+    "                the file's name without folder and extension: reports/{name}.pdf\n"
     "  --peaks N     first fill each final-test list with the N peaks of its trace\n"
     "                nearest the limit (1 to 100); the quasi-peak list then holds the\n"
     "                main (peak) trace's levels against the quasi-peak limit\n"
@@ -172,10 +189,44 @@ std::optional<double> Number(std::string_view text) {
 
 } // namespace
 
+std::string FileKindName(int fileKind, const DataStore& store) {
+    // An import tells its own format; the readers of the receiver's files by the kind.
+    const std::string& format = store.import.format;
+    if (format == "semicolon trace export")
+        return "trace export";
+    if (!format.empty())
+        return format;
+    switch (fileKind) {
+    case kFileRecords18:
+        return "records 18";
+    case kFileRecords26:
+        return "records 26";
+    case kFileReceiverText:
+        return "receiver text";
+    default:
+        return "unknown";
+    }
+}
+
+std::string DetectorName(int code) {
+    switch (code) {
+    case kDetectorAverage:
+        return "average";
+    case kDetectorQuasiPeak:
+        return "quasi-peak";
+    case kDetectorPeak:
+        return "peak";
+    case kDetectorPeakAverage:
+        return "peak and average";
+    default:
+        return "";
+    }
+}
+
 std::string MeasurementSummary(const MeasurementParams& p, const DataStore& store, int fileKind,
                                int replacedFinalTests) {
     std::string out;
-    Line(out, "file kind", std::to_string(fileKind));
+    Line(out, "file kind", std::to_string(fileKind) + " (" + FileKindName(fileKind, store) + ")");
     // What an import of another receiver's export found beyond the records' fields.
     const ImportInfo& import = store.import;
     if (!import.format.empty()) {
@@ -235,8 +286,11 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     Line(out, "testtime", Text(GetTextField(h.testtime)));
     Line(out, "ttime", Text(GetTextField(h.ttime)));
     Line(out, "remark", Text(GetTextField(h.remark)));
-    Line(out, "detector", std::to_string(h.detector));
-    // The final-test rows as the results bar lists them.
+    const std::string detector = DetectorName(h.detector);
+    Line(out, "detector",
+         std::to_string(h.detector) + (detector.empty() ? "" : " (" + detector + ")"));
+    // The final-test rows as the results bar lists them, their columns named first.
+    out += "rows: list index frequency(MHz) level limit margin\n";
     for (int column = 0; column < 2; ++column) {
         for (const FinalTestRow& row : FinalTestRows(store, column)) {
             out += column == 0 ? "QP" : "AV";
@@ -256,16 +310,52 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     return out;
 }
 
-std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
-                                            std::ostream& err) {
-    const std::string_view command = argc > 1 ? argv[1] : "";
-    FileCommand c;
-    std::vector<std::string_view> plain;
+namespace {
+
+// The kind of an output name by its extension, lower case and without the dot; empty
+// when the name has none.
+std::string Extension(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    std::string ext(path.substr(dot + 1));
+    for (char& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ext;
+}
+
+std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostream& err) {
+    BatchCommand b;
+    FileCommand& c = b.options;
+    std::optional<std::string_view> action;
     std::optional<int> count;
     std::optional<double> excursion, separation;
-    for (int i = 2; i < argc; ++i) {
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--peaks") {
+        if (onlyFiles || a.size() < 2 || a[0] != '-') {
+            b.files.emplace_back(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyFiles = true;
+        } else if (a == "--info" || a == "--check" || a == "--export" || a == "--convert") {
+            if (action) {
+                err << "ravur: one action at a time, not both " << *action << " and " << a << '\n';
+                return std::nullopt;
+            }
+            action = a;
+            if (a == "--export" || a == "--convert") {
+                if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                    err << "ravur: " << a << " takes an output file and a measurement file\n";
+                    return std::nullopt;
+                }
+                c.out = argv[++i];
+            }
+        } else if (a == "--json") {
+            b.json = true;
+        } else if (a == "--peaks") {
             int n = 0;
             const char* value = i + 1 < argc ? argv[i + 1] : "";
             const char* end = value + std::strlen(value);
@@ -299,9 +389,18 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
             if (!TakeReference(argc, argv, i, c.references, err))
                 return std::nullopt;
         } else {
-            plain.push_back(a);
+            err << "ravur: unknown option " << a << '\n';
+            return std::nullopt;
         }
     }
+    if (!action) {
+        err << "ravur: the options go with --info, --check, --export or --convert\n";
+        return std::nullopt;
+    }
+    b.action = *action == "--info"     ? BatchCommand::Info
+               : *action == "--check"  ? BatchCommand::Check
+               : *action == "--export" ? BatchCommand::Export
+                                       : BatchCommand::Convert;
     if ((excursion || separation) && !count) {
         err << "ravur: --excursion and --separation go with --peaks\n";
         return std::nullopt;
@@ -313,15 +412,110 @@ std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutp
         search.separation = separation.value_or(search.separation);
         c.peaks = search;
     }
-    if (plain.size() != (withOutput ? 2u : 1u)) {
-        err << "ravur: " << command
+    if (b.files.empty()) {
+        err << "ravur: " << *action
+            << (c.out.empty() ? " takes one or more measurement files\n"
+                              : " takes an output file and a measurement file\n");
+        return std::nullopt;
+    }
+    if (b.json && b.action != BatchCommand::Info && b.action != BatchCommand::Check) {
+        err << "ravur: --json goes with --info or --check\n";
+        return std::nullopt;
+    }
+    const std::string ext = Extension(c.out);
+    if (b.action == BatchCommand::Export && ext != "bmp" && ext != "png" && ext != "pdf" &&
+        ext != "csv") {
+        err << "ravur: cannot write " << c.out
+            << ": the name must end in .bmp, .png, .pdf or .csv\n";
+        return std::nullopt;
+    }
+    if (b.action == BatchCommand::Convert &&
+        (ext == "bmp" || ext == "png" || ext == "pdf" || ext == "csv")) {
+        err << "ravur: --convert writes receiver text, not ." << ext
+            << ": a report or a CSV is written by --export\n";
+        return std::nullopt;
+    }
+    // A reference is only ever drawn: the receiver text and the CSV hold the
+    // measurement alone.
+    if (!c.references.empty() && (b.action == BatchCommand::Convert || ext == "csv")) {
+        err << "ravur: --reference does not go with "
+            << (ext == "csv" ? "a CSV export" : "--convert")
+            << ": references are drawn in the window and the report (.bmp, .png, .pdf)\n";
+        return std::nullopt;
+    }
+    // Every file's output is known, and its own, before anything is written.
+    if (!c.out.empty()) {
+        if (b.files.size() > 1 && c.out.find("{name}") == std::string::npos) {
+            err << "ravur: " << *action
+                << " of several files takes a pattern with {name} in it, such as "
+                   "reports/{name}.pdf\n";
+            return std::nullopt;
+        }
+        std::set<std::string> outputs;
+        for (const std::string& file : b.files) {
+            if (!outputs.insert(OutputFor(c.out, file)).second) {
+                err << "ravur: two files would be written to " << OutputFor(c.out, file) << '\n';
+                return std::nullopt;
+            }
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+std::string OutputFor(const std::string& pattern, const std::string& file) {
+    std::string name = FileName(file);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    std::string out = pattern;
+    constexpr std::string_view kName = "{name}";
+    for (std::size_t at = out.find(kName); at != std::string::npos;
+         at = out.find(kName, at + name.size()))
+        out.replace(at, kName.size(), name);
+    return out;
+}
+
+std::optional<BatchCommand> ParseBatchCommand(int argc, char** argv, std::ostream& err) {
+    // Every usage mistake is one line with the way to the help at its end.
+    std::ostringstream said;
+    std::optional<BatchCommand> b = ParseBatchArguments(argc, argv, said);
+    if (!b) {
+        std::string line = said.str();
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        err << line << " (see ravur --help)\n";
+    }
+    return b;
+}
+
+bool IsBatchCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--")
+            return false;
+        if (a == "--info" || a == "--check" || a == "--export" || a == "--convert")
+            return true;
+    }
+    return false;
+}
+
+std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
+                                            std::ostream& err) {
+    std::optional<BatchCommand> b = ParseBatchCommand(argc, argv, err);
+    if (!b)
+        return std::nullopt;
+    const bool hasOutput = b->action == BatchCommand::Export || b->action == BatchCommand::Convert;
+    if (b->files.size() != 1 || hasOutput != withOutput) {
+        err << "ravur: " << argv[1]
             << (withOutput ? " takes an output file and a measurement file\n"
                            : " takes one file name\n");
         return std::nullopt;
     }
-    if (withOutput)
-        c.out = std::string(plain[0]);
-    c.file = std::string(plain.back());
+    FileCommand c = b->options;
+    c.out = OutputFor(c.out, b->files[0]);
+    c.file = b->files[0];
     return c;
 }
 
@@ -496,41 +690,21 @@ int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream
     if (argc < 2)
         return -1;
     std::string_view first = argv[1];
+    if ((first == "--help" || first == "-h" || first == "--version") && argc > 2) {
+        err << "ravur: " << first << " takes nothing after it (see ravur --help)\n";
+        return 2;
+    }
     if (first == "--help" || first == "-h")
         return Print(out, err, kUsage) ? 0 : 1;
     if (first == "--version")
         return Print(out, err, "Ravur " + std::string(kVersion) + "\n") ? 0 : 1;
-    if (first == "--info") {
-        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, false, err);
+    // An action on files, its options in any order.
+    if (IsBatchCommand(argc, argv)) {
+        const std::optional<BatchCommand> c = ParseBatchCommand(argc, argv, err);
         if (!c)
             return 2;
-        return RunInfo(*c, CurrentDirectory(), gParams, gStore, out, err);
-    }
-    // A receiver text file and the CSV hold the measurement alone: references are only
-    // ever drawn.
-    auto noReferences = [&err](const FileCommand& c, std::string_view what) {
-        if (c.references.empty())
-            return true;
-        err << "ravur: --reference does not go with " << what
-            << ": references are drawn in the window and the report (.bmp, .png, .pdf)\n";
-        return false;
-    };
-    if (first == "--convert") {
-        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);
-        if (!c || !noReferences(*c, "--convert"))
-            return 2;
-        return RunConvert(*c, CurrentDirectory(), gParams, gStore, err);
-    }
-    if (first == "--export") {
-        const std::optional<FileCommand> c = ParseFileCommand(argc, argv, true, err);
-        if (!c)
-            return 2;
-        // The CSV needs no drawing; the pictures and the PDF are the window program's.
-        if (IsCsvName(c->out))
-            return noReferences(*c, "a CSV export")
-                       ? RunCsvExport(*c, CurrentDirectory(), gParams, gStore, err)
-                       : 2;
-        return -1;
+        return RunBatchCommand(*c, CurrentDirectory(), gParams, gStore, out, err,
+                               WantsProgress(err));
     }
     if (first == "--init") {
         if (argc != 3) {

@@ -78,6 +78,12 @@ bool IsCsvName(std::string_view name);
 std::string MeasurementSummary(const MeasurementParams& params, const DataStore& store,
                                int fileKind, int replacedFinalTests = 0);
 
+// The name of an opened file's kind: "receiver text", "records 18", "records 26", or
+// the format of an import ("trace export", "delimited table", ...).
+std::string FileKindName(int fileKind, const DataStore& store);
+// The name of a detector code ("peak and average"), empty for a code of none.
+std::string DetectorName(int code);
+
 // Runs the settings start-up of `workingFolder`, opens `path` into the records as
 // the document does and prints its summary and its final-test rows.
 // Returns the process exit status: 1 when the file cannot be opened or the output

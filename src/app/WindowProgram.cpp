@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <string_view>
 
+#include "app/BatchCommand.h"
 #include "app/CommandLine.h"
 #include "app/CRavurApp.h"
 #include "platform/Messages.h"
@@ -15,11 +16,14 @@
 
 extern "C" int RavurWindowProgram(int argc, char** argv) {
     // The export runs without a display.
-    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
-        const std::optional<FileCommand> command = ParseFileCommand(argc, argv, true, std::cerr);
+    if (IsBatchCommand(argc, argv)) {
+        const std::optional<BatchCommand> command = ParseBatchCommand(argc, argv, std::cerr);
         if (!command)
             return 2;
-        return RunExport(*command, std::cerr);
+        return RunForEachFile(
+            *command,
+            [](const FileCommand& one, std::ostream& said) { return RunExport(one, said); },
+            std::cerr, WantsProgress(std::cerr));
     }
 
     // The window program takes the file to open ("--" lets its name begin with a dash)

@@ -32,7 +32,7 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
     DataStore store;
     std::ostringstream out, err;
     EXPECT_EQ(RunInfo(SamplePath("sample.bsa"), TempDir().path(), params, store, out, err), 0);
-    EXPECT_EQ(out.str(), "file kind: 2\n"
+    EXPECT_EQ(out.str(), "file kind: 2 (receiver text)\n"
                          "scan points: 5970\n"
                          "average points: 5970\n"
                          "first frequency: 0.150\n"
@@ -52,7 +52,8 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
                          "testtime: 2026/12/21/14:5\n"
                          "ttime: 30\n"
                          "remark: L1,230V/50Hz,满载\n"
-                         "detector: 2\n"
+                         "detector: 2 (peak)\n"
+                         "rows: list index frequency(MHz) level limit margin\n"
                          "QP 0 0.200 58.450 64.571 -6.121\n"
                          "QP 1 0.330 54.310 60.857 -6.547\n"
                          "QP 2 0.925 44.980 56.000 -11.020\n"
@@ -101,7 +102,10 @@ TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
         store.finalTests.finalTestFreq[0][0] = 0.2f;
         store.finalTests.finalTestLevel[0][0] = c.level;
         const std::string info = MeasurementSummary(params, store, 2);
-        EXPECT_NE(info.find(std::string("detector: 0\n") + c.row + c.verdict), std::string::npos)
+        EXPECT_NE(info.find(std::string("detector: 0 (average)\n"
+                                        "rows: list index frequency(MHz) level limit margin\n") +
+                            c.row + c.verdict),
+                  std::string::npos)
             << info;
     }
 }
@@ -393,10 +397,10 @@ TEST(InfoCommand, SaysThatLevelsInDbmAreShownInDbuv) {
 
 TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     const std::string info = Info(FixturePath("realdata/test_2.DAT"));
-    EXPECT_TRUE(Has(info,
-                    "file kind: 2\nimport: semicolon trace export\nfrequency unit: Hz\n"
-                    "level unit: dBµV\n"
-                    "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
+    EXPECT_TRUE(Has(
+        info, "file kind: 2 (trace export)\nimport: semicolon trace export\nfrequency unit: Hz\n"
+              "level unit: dBµV\n"
+              "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
         << info;
     EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
     TempDir dir;
@@ -405,7 +409,8 @@ TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
     // Receiver text files count the trace lines that are no measurement alike.
     WriteFileBytes(dir.File("nan.bsa"), "freq:1 lev:40\nfreq:2 lev:nan\navfreq:inf avlev:1\n");
     const std::string text = Info(dir.File("nan.bsa"));
-    EXPECT_TRUE(Has(text, "file kind: 2\nskipped rows: 2\nscan points: 1\n")) << text;
+    EXPECT_TRUE(Has(text, "file kind: 2 (receiver text)\nskipped rows: 2\nscan points: 1\n"))
+        << text;
 }
 
 // An export that holds nothing to show: one line with its reason, never an empty graph.

@@ -68,19 +68,19 @@ TEST(ReferenceOption, UsageMistakesAreOneLineAndStatusTwo) {
     } cases[] = {
         {{"--info", "--reference", "a", "--reference", "b", "--reference", "c", "--reference", "d",
           "--reference", "e", "m"},
-         "ravur: at most 4 references (--reference) at once\n"},
+         "ravur: at most 4 references (--reference) at once (see ravur --help)\n"},
         {{"--info", "m", "--reference"},
-         "ravur: --reference takes a measurement file to compare with\n"},
+         "ravur: --reference takes a measurement file to compare with (see ravur --help)\n"},
         {{"--reference", "a", "--reference", "b", "--reference", "c", "--reference", "d",
           "--reference", "e"},
          "ravur: at most 4 references (--reference) at once\n"},
         {{"m.bsa", "--reference"}, "ravur: --reference takes a measurement file to compare with\n"},
         {{"--convert", "o.bsa", "--reference", "r", "m.bsa"},
          "ravur: --reference does not go with --convert: references are drawn in the window and "
-         "the report (.bmp, .png, .pdf)\n"},
+         "the report (.bmp, .png, .pdf) (see ravur --help)\n"},
         {{"--export", "o.csv", "--reference", "r", "m.bsa"},
          "ravur: --reference does not go with a CSV export: references are drawn in the window "
-         "and the report (.bmp, .png, .pdf)\n"},
+         "and the report (.bmp, .png, .pdf) (see ravur --help)\n"},
     };
     for (const auto& c : cases) {
         Args a(c.args);

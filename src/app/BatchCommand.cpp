@@ -1,0 +1,171 @@
+#include "app/BatchCommand.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "panels/FinalTestRows.h"
+#include "record/DataStore.h"
+#include "record/MeasurementFile.h"
+#include "record/MeasurementParams.h"
+
+namespace {
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes `text` and makes sure it reached its file; one line on `err` when not.
+bool Print(std::ostream& out, std::ostream& err, const std::string& text) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out)
+        return true;
+    const int error = errno;
+    err << "ravur: cannot write the output";
+    if (error != 0)
+        err << ": " << std::strerror(error);
+    err << '\n';
+    return false;
+}
+
+// How much a status weighs when several files end: a file that cannot be read counts
+// most, then one that fails or cannot be judged, then one without a limit.
+int Weight(int status) {
+    switch (status) {
+    case 0:
+        return 0;
+    case 4:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+constexpr std::string_view kClearLine = "\r\033[K";
+
+std::string CheckLine(const std::string& path, const Verdict& verdict) {
+    std::string line = path + ": " + VerdictWord(verdict.kind);
+    auto list = [](const FinalTestRow& row) { return row.column == 0 ? "QP" : "AV"; };
+    if (verdict.kind == Verdict::Fail) {
+        if (const FinalTestRow* worst = verdict.Worst())
+            line += std::string(" worst ") + list(*worst) + " " + worst->SignedMargin() +
+                    " dB at " + worst->cells[1] + " MHz";
+    } else if (verdict.kind == Verdict::Unknown) {
+        if (verdict.unjudged)
+            line += std::string(" ") + list(*verdict.unjudged) + " row " +
+                    verdict.unjudged->cells[0] + " at " + verdict.unjudged->cells[1] +
+                    " MHz has no level or limit that is a number";
+    } else if (verdict.kind == Verdict::None) {
+        line += " (no limit)";
+    }
+    return line + '\n';
+}
+
+} // namespace
+
+bool WantsProgress(const std::ostream& err) {
+    return &err == &std::cerr && isatty(STDERR_FILENO) == 1;
+}
+
+int RunForEachFile(const BatchCommand& command,
+                   const std::function<int(const FileCommand&, std::ostream& err)>& each,
+                   std::ostream& err, bool progress) {
+    const std::size_t total = command.files.size();
+    const bool showProgress = progress && total > 5;
+    int status = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        FileCommand one = command.options;
+        one.file = command.files[i];
+        one.out = OutputFor(command.options.out, one.file);
+        if (showProgress)
+            err << kClearLine << '[' << i + 1 << '/' << total << "] " << FileName(one.file)
+                << std::flush;
+        std::ostringstream said;
+        const int result = each(one, said);
+        if (!said.str().empty())
+            err << (showProgress ? kClearLine : "") << said.str();
+        if (Weight(result) > Weight(status))
+            status = result;
+    }
+    if (showProgress)
+        err << kClearLine << std::flush;
+    return status;
+}
+
+int RunCheck(const FileCommand& command, const std::string& workingFolder,
+             MeasurementParams& params, DataStore& store, std::ostream& out, std::ostream& err) {
+    OpenResult opened;
+    if (!OpenForCommand(command, workingFolder, params, store, opened, err))
+        return 1;
+    const Verdict verdict = JudgeFinalTests(store);
+    if (!Print(out, err, CheckLine(command.file, verdict)))
+        return 1;
+    switch (verdict.kind) {
+    case Verdict::Pass:
+        return 0;
+    case Verdict::None:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+int RunBatchCommand(const BatchCommand& command, const std::string& workingFolder,
+                    MeasurementParams& params, DataStore& store, std::ostream& out,
+                    std::ostream& err, bool progress) {
+    switch (command.action) {
+    case BatchCommand::Info: {
+        if (command.files.size() == 1 && !command.json) {
+            FileCommand one = command.options;
+            one.file = command.files[0];
+            return RunInfo(one, workingFolder, params, store, out, err);
+        }
+        bool first = true;
+        return RunForEachFile(
+            command,
+            [&](const FileCommand& one, std::ostream& said) {
+                std::ostringstream block;
+                if (RunInfo(one, workingFolder, params, store, block, said) != 0)
+                    return 1;
+                const std::string text =
+                    std::string(first ? "" : "\n") + "file: " + one.file + "\n" + block.str();
+                first = false;
+                return Print(out, said, text) ? 0 : 1;
+            },
+            err, progress);
+    }
+    case BatchCommand::Check:
+        return RunForEachFile(
+            command,
+            [&](const FileCommand& one, std::ostream& said) {
+                return RunCheck(one, workingFolder, params, store, out, said);
+            },
+            err, progress);
+    case BatchCommand::Convert:
+        return RunForEachFile(
+            command,
+            [&](const FileCommand& one, std::ostream& said) {
+                return RunConvert(one, workingFolder, params, store, said);
+            },
+            err, progress);
+    case BatchCommand::Export:
+        // The pictures and the PDF are drawn by the window program.
+        if (!IsCsvName(command.options.out))
+            return -1;
+        return RunForEachFile(
+            command,
+            [&](const FileCommand& one, std::ostream& said) {
+                return RunCsvExport(one, workingFolder, params, store, said);
+            },
+            err, progress);
+    }
+    return 1;
+}
