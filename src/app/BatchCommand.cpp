@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/InfoJson.h"
 #include "panels/FinalTestRows.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
@@ -106,7 +107,9 @@ int RunCheck(const FileCommand& command, const std::string& workingFolder,
     if (!OpenForCommand(command, workingFolder, params, store, opened, err))
         return 1;
     const Verdict verdict = JudgeFinalTests(store);
-    if (!Print(out, err, CheckLine(command.file, verdict)))
+    const std::string line =
+        command.json ? CheckJson(command.file, store) : CheckLine(command.file, verdict);
+    if (!Print(out, err, line))
         return 1;
     switch (verdict.kind) {
     case Verdict::Pass:
@@ -123,7 +126,7 @@ int RunBatchCommand(const BatchCommand& command, const std::string& workingFolde
                     std::ostream& err, bool progress) {
     switch (command.action) {
     case BatchCommand::Info: {
-        if (command.files.size() == 1 && !command.json) {
+        if (command.files.size() == 1) {
             FileCommand one = command.options;
             one.file = command.files[0];
             return RunInfo(one, workingFolder, params, store, out, err);
@@ -135,8 +138,10 @@ int RunBatchCommand(const BatchCommand& command, const std::string& workingFolde
                 std::ostringstream block;
                 if (RunInfo(one, workingFolder, params, store, block, said) != 0)
                     return 1;
-                const std::string text =
-                    std::string(first ? "" : "\n") + "file: " + one.file + "\n" + block.str();
+                // JSON Lines need no heading: each object names its file.
+                const std::string text = one.json ? block.str()
+                                                  : std::string(first ? "" : "\n") +
+                                                        "file: " + one.file + "\n" + block.str();
                 first = false;
                 return Print(out, said, text) ? 0 : 1;
             },

@@ -16,7 +16,6 @@ struct BatchCommand {
     Action action = Info;
     FileCommand options; // `out` holds the pattern; `file` is not used
     std::vector<std::string> files;
-    bool json = false;
 };
 
 // True when the arguments ask for one of the actions on files.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/BatchCommand.h"
+#include "app/InfoJson.h"
 #include "app/SettingsStartUp.h"
 #include "app/WorkingFolder.h"
 #include "corrections/CorrectionTable.h"
@@ -98,6 +99,7 @@ constexpr std::string_view kUsage =
     "                worst row, UNKNOWN, or none (no limit); exit status 0 when all\n"
     "                pass, 3 when one fails or cannot be judged, 4 when none fails\n"
     "                but one has no limit, 1 when one cannot be read\n"
+    "  --json        with --info or --check: one JSON object per file, a line each\n"
     "  --export OUT FILE...\n"
     "                write the report of FILE to OUT: .bmp, .png or .pdf; or its\n"
     "                traces and final-test rows to OUT.csv\n"
@@ -354,7 +356,7 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
                 c.out = argv[++i];
             }
         } else if (a == "--json") {
-            b.json = true;
+            c.json = true;
         } else if (a == "--peaks") {
             int n = 0;
             const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -418,7 +420,7 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
                               : " takes an output file and a measurement file\n");
         return std::nullopt;
     }
-    if (b.json && b.action != BatchCommand::Info && b.action != BatchCommand::Check) {
+    if (c.json && b.action != BatchCommand::Info && b.action != BatchCommand::Check) {
         err << "ravur: --json goes with --info or --check\n";
         return std::nullopt;
     }
@@ -659,6 +661,11 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
     ReferenceScans references;
     if (!OpenReferencesForCommand(command, params, references, err))
         return 1;
+    if (command.json)
+        return Print(out, err,
+                     InfoJson(command.file, params, store, r.fileKind, replaced, references))
+                   ? 0
+                   : 1;
     std::string text = MeasurementSummary(params, store, r.fileKind, replaced);
     for (std::size_t i = 0; i < references.Size(); ++i)
         text += ReferenceSummary(references[i], store);

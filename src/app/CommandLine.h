@@ -30,6 +30,8 @@ struct FileCommand {
     // Scans to compare the measurement with, in the order given: drawn in the report,
     // compared in the summary.
     std::vector<std::string> references;
+    // `--json`: the summary or the verdict as one JSON object on a line.
+    bool json = false;
 };
 // Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
 std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
