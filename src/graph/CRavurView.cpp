@@ -61,6 +61,18 @@ CRavurView::CRavurView(CRavurDoc* doc, QWidget* parent) : QWidget(parent), doc_(
 
 CRavurView::~CRavurView() = default;
 
+void CRavurView::OnDocumentOpened() {
+    markerInitPending = 1;
+    RefreshFinalTestLists();
+    InvalidateAll();
+}
+
+void CRavurView::OnDocumentReloaded() {
+    KeepMarkersOnReload();
+    RefreshFinalTestLists();
+    InvalidateAll();
+}
+
 PlotView CRavurView::GetPlotView() const {
     return PlotView{gParams, gStore, ZoomState{zoomed, zoomStartFreq, zoomStopFreq}, &traceIndexes_,
                     &references_};

@@ -9,7 +9,9 @@
 #include "corrections/PeakSearch.h"
 #include "graph/GraphView.h"
 #include "graph/TraceIndex.h"
+#include "panels/CResultsBar.h"
 #include "platform/Geometry.h"
+#include "record/DocumentView.h"
 #include "record/ReferenceScans.h"
 
 class CRavurDoc;
@@ -21,7 +23,7 @@ class CResultsBar;
 // status panel on the right and the results bar along the bottom. A repaint draws the
 // whole client area into an image and copies it in one step, and the background is
 // never erased, so the graph does not flicker.
-class CRavurView final : public QWidget {
+class CRavurView final : public QWidget, public DocumentView, public ResultsBarHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CRavurView)
 
@@ -30,6 +32,10 @@ class CRavurView final : public QWidget {
     ~CRavurView() override;
 
     CRavurDoc* GetDocument() const { return doc_; }
+
+    // The document opened another file, or read its file again.
+    void OnDocumentOpened() override;
+    void OnDocumentReloaded() override;
 
     // Members of the view, as the graph, zoom and marker code use them.
     int markerInitPending = 1;
@@ -67,7 +73,7 @@ class CRavurView final : public QWidget {
     // search or a change of the limit standard.
     void RefreshFinalTestLists();
     // Repaints the graph after a change that affects it.
-    void InvalidateGraph();
+    void InvalidateGraph() override;
     // The same after a change of the frequency or level range, whose labels may reach
     // past the graph area.
     void InvalidateGraphAndRangeLabels();

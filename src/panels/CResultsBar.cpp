@@ -16,7 +16,6 @@
 #include <array>
 #include <vector>
 
-#include "graph/CRavurView.h"
 #include "panels/FinalTestRows.h"
 #include "panels/ListGrid.h"
 #include "platform/PainterDc.h"
@@ -251,6 +250,6 @@ void CResultsBar::OnRadioLinear() {
 }
 
 void CResultsBar::InvalidateGraph() {
-    if (auto* view = qobject_cast<CRavurView*>(parentWidget()))
+    if (auto* view = dynamic_cast<ResultsBarHost*>(parentWidget()))
         view->InvalidateGraph();
 }

@@ -7,6 +7,18 @@ class QRadioButton;
 class QTableWidget;
 struct DataStore;
 
+// What the results bar asks of the view it lies in: the axis choice redraws the graph.
+class ResultsBarHost {
+  public:
+    virtual void InvalidateGraph() = 0;
+
+  protected:
+    ResultsBarHost() = default;
+    ResultsBarHost(const ResultsBarHost&) = default;
+    ResultsBarHost& operator=(const ResultsBarHost&) = default;
+    ~ResultsBarHost() = default;
+};
+
 // The final-test results bar along the bottom of the view: the quasi-peak points on
 // the left, the average points beside them, each with its frequency, level, the limit
 // at that frequency and the margin to it; at the right end the choice between a

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include "graph/CRavurView.h"
 #include "platform/Messages.h"
 #include "record/Globals.h"
 #include "record/MeasurementFile.h"
@@ -124,11 +123,8 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
     watch_.Watch(shownPath_);
     missedChange_ = false;
     reloadNote_.clear();
-    if (view_) {
-        view_->markerInitPending = 1;
-        view_->RefreshFinalTestLists();
-        view_->InvalidateAll();
-    }
+    if (view_)
+        view_->OnDocumentOpened();
     // What was read is shown; the rows an export had that could not be read are told.
     if (gStore.import.skippedRows > 0)
         Tell(QStringLiteral("文件中有 %1 行数据无法读取，已跳过。")
@@ -143,11 +139,8 @@ bool CRavurDoc::ReloadDocument() {
     if (!result.opened)
         return false;
     fileKind = result.fileKind;
-    if (view_) {
-        view_->KeepMarkersOnReload();
-        view_->RefreshFinalTestLists();
-        view_->InvalidateAll();
-    }
+    if (view_)
+        view_->OnDocumentReloaded();
     reloadNote_ = QStringLiteral(" (已刷新 %1)")
                       .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     emit reloaded();

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "platform/FileWatch.h"
+#include "record/DocumentView.h"
 
-class CRavurView;
 struct OpenResult;
 
 // The program's one document. It owns no measurement data of its own (that lives in
@@ -23,8 +23,8 @@ class CRavurDoc final : public QObject {
     // first open, which makes a bitmap saved then show the graph alone.
     int fileKind = 0;
 
-    void SetView(CRavurView* view) { view_ = view; }
-    CRavurView* View() const { return view_; }
+    void SetView(DocumentView* view) { view_ = view; }
+    DocumentView* View() const { return view_; }
 
     const QString& GetTitle() const { return title_; }
     void SetTitle(const QString& title);
@@ -88,7 +88,7 @@ class CRavurDoc final : public QObject {
   private:
     void SaveWithDialog(const QString& title);
 
-    CRavurView* view_ = nullptr;
+    DocumentView* view_ = nullptr;
     QString title_;
     QString pathName_;
     Dialogs dialogs_;
