@@ -12,7 +12,7 @@ file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/graph/TraceIndex.h ${SOURCE_DIR}/src/graph/TraceIndex.cpp
   ${SOURCE_DIR}/src/graph/Zoom.h ${SOURCE_DIR}/src/graph/Zoom.cpp
   ${SOURCE_DIR}/src/graph/MarkerSearch.h ${SOURCE_DIR}/src/graph/MarkerSearch.cpp
-  ${SOURCE_DIR}/src/panels/FinalTestRows.h ${SOURCE_DIR}/src/panels/FinalTestRows.cpp)
+  ${SOURCE_DIR}/src/corrections/FinalTestRows.h ${SOURCE_DIR}/src/corrections/FinalTestRows.cpp)
 # Window classes (CRavurDoc and the like) live beside the logic they drive but belong
 # to the window layer.
 list(FILTER model_sources EXCLUDE REGEX "/C[A-Z][A-Za-z]+\\.(h|cpp)$")

@@ -18,8 +18,8 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include "app/SettingsStartUp.h"
 #include "app/ToolbarIcons.h"
+#include "corrections/SettingsStartUp.h"
 #include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"

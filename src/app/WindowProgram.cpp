@@ -7,12 +7,12 @@
 #include <QStringList>
 #include <string_view>
 
-#include "app/BatchCommand.h"
-#include "app/CommandLine.h"
 #include "app/CRavurApp.h"
+#include "cli/BatchCommand.h"
+#include "cli/CommandLine.h"
+#include "cli/ExportCommand.h"
 #include "platform/Messages.h"
 #include "platform/QtMessageSink.h"
-#include "report/ExportCommand.h"
 
 extern "C" int RavurWindowProgram(int argc, char** argv) {
     // The export runs without a display.

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/CommandLine.h"
 #include "app/WindowProgram.h"
+#include "cli/CommandLine.h"
 
 #ifdef RAVUR_WINDOW_MODULE
 #include <dlfcn.h>

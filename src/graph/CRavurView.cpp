@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 
 #include "corrections/CPeakSearchDialog.h"
+#include "corrections/FinalTestRows.h"
 #include "corrections/LimitLookup.h"
 #include "graph/Marker.h"
 #include "graph/MarkerMeasures.h"
@@ -28,7 +29,6 @@
 #include "graph/Zoom.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
-#include "panels/FinalTestRows.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"
 #include "record/CRavurDoc.h"

@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 #include "panels/ListGrid.h"
 #include "platform/PainterDc.h"
 #include "record/Globals.h"

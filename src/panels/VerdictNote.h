@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 #include "platform/Dc.h"
 
 // The verdict of the final tests as the status panel shows it under its text: a

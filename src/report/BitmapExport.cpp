@@ -9,8 +9,8 @@
 #include <new>
 #include <string_view>
 
+#include "corrections/FinalTestRows.h"
 #include "graph/PlotFrame.h"
-#include "panels/FinalTestRows.h"
 #include "platform/FileIo.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "corrections/FinalTestRows.h"
 #include "corrections/LimitLookup.h"
 #include "graph/PlotFrame.h"
 #include "graph/ReferenceTraces.h"
-#include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CsvExport.h"
 #include "FuzzSupport.h"
-#include "record/CsvExport.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/ReceiverText.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/SettingsStartUp.h"
+#include "corrections/SettingsStartUp.h"
 #include "FuzzSupport.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"

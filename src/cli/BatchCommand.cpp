@@ -1,4 +1,4 @@
-#include "app/BatchCommand.h"
+#include "cli/BatchCommand.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/InfoJson.h"
-#include "panels/FinalTestRows.h"
+#include "cli/InfoJson.h"
+#include "corrections/FinalTestRows.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"

@@ -1,4 +1,4 @@
-#include "app/WorkingFolder.h"
+#include "cli/WorkingFolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BatchCommand.h"
-#include "app/CommandLine.h"
+#include "cli/BatchCommand.h"
+#include "cli/CommandLine.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"

@@ -1,12 +1,12 @@
-#include "app/InfoJson.h"
+#include "cli/InfoJson.h"
 
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "corrections/CorrectionTable.h"
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"

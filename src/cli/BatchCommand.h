@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 // A command on one or more measurement files, for scripts that run a whole test at
 // once: `--info`, `--check`, `--export PATTERN` or `--convert PATTERN`, then the files,

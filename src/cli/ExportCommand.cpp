@@ -1,4 +1,4 @@
-#include "report/ExportCommand.h"
+#include "cli/ExportCommand.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/CommandLine.h"
-#include "app/SettingsStartUp.h"
+#include "cli/CommandLine.h"
+#include "corrections/SettingsStartUp.h"
 #include "graph/GraphView.h"
 #include "platform/FileIo.h"
 #include "platform/WorkingDirectory.h"

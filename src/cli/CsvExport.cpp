@@ -1,10 +1,10 @@
-#include "record/CsvExport.h"
+#include "cli/CsvExport.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 #include "record/DataStore.h"
 
 namespace {

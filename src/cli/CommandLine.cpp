@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <set>
 #include <sstream>
@@ -14,18 +14,18 @@
 #include <system_error>
 #include <vector>
 
-#include "app/BatchCommand.h"
-#include "app/InfoJson.h"
-#include "app/SettingsStartUp.h"
-#include "app/WorkingFolder.h"
+#include "cli/BatchCommand.h"
+#include "cli/CsvExport.h"
+#include "cli/InfoJson.h"
+#include "cli/WorkingFolder.h"
 #include "corrections/CorrectionTable.h"
+#include "corrections/FinalTestRows.h"
 #include "corrections/PeakSearch.h"
+#include "corrections/SettingsStartUp.h"
 #include "graph/PlotScales.h"
-#include "panels/FinalTestRows.h"
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
 #include "platform/WorkingDirectory.h"
-#include "record/CsvExport.h"
 #include "record/DataStore.h"
 #include "record/Globals.h"
 #include "record/MeasurementFile.h"
@@ -363,7 +363,8 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
             if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows << '\n';
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
+                    << '\n';
                 return std::nullopt;
             }
             count = n;

@@ -1,4 +1,4 @@
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 
 #include <cmath>
 

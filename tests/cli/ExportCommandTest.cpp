@@ -14,10 +14,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "cli/ExportCommand.h"
 #include "graph/ReferenceTraces.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
-#include "report/ExportCommand.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/CommandLine.h"
-#include "app/SettingsStartUp.h"
-#include "app/WorkingFolder.h"
+#include "cli/CommandLine.h"
+#include "cli/WorkingFolder.h"
+#include "corrections/SettingsStartUp.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
@@ -350,7 +350,8 @@ TEST(LimitOption, TheNamedStandardJudgesEveryFileForOneCommand) {
 
 TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     LimitFolder f;
-    for (const char* name : {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
+    for (const char* name :
+         {"NOSUCH", "cispr32a-ce", "../sysdata/CISPR32A-CE", "CISPR32A-CE.lmt"}) {
         SCOPED_TRACE(name);
         FileCommand command;
         command.file = SamplePath("sample.bsa");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "support/TestSupport.h"

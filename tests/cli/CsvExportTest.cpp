@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "record/CsvExport.h"
+#include "cli/CsvExport.h"
 #include "record/DataStore.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST(CsvExport, EveryRowTakesAPointOfATrace) {
                                 "inf,,20\n"
                                 "\n"
                                 "list,index,frequency (MHz),level,limit,margin\n"
-              "verdict,none\n");
+                                "verdict,none\n");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/SettingsStartUp.h"
+#include "corrections/SettingsStartUp.h"
 
 #include "corrections/CorrectionTable.h"
 #include "record/DataStore.h"

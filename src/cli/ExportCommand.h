@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 struct MeasurementParams;
 struct DataStore;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "panels/FinalTestRows.h"
+#include "corrections/FinalTestRows.h"
 #include "record/DataStore.h"
 
 namespace {

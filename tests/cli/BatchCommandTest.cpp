@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BatchCommand.h"
-#include "app/CommandLine.h"
+#include "cli/BatchCommand.h"
+#include "cli/CommandLine.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
