@@ -20,20 +20,6 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes `text` and makes sure it reached its file; one line on `err` when not.
-bool Print(std::ostream& out, std::ostream& err, const std::string& text) {
-    errno = 0;
-    out << text;
-    out.flush();
-    if (out)
-        return true;
-    const int error = errno;
-    err << "ravur: cannot write the output";
-    if (error != 0)
-        err << ": " << std::strerror(error);
-    err << '\n';
-    return false;
-}
 
 // How much a status weighs when several files end: a file that cannot be read counts
 // most, then one that fails or cannot be judged, then one without a limit.
@@ -109,7 +95,7 @@ int RunCheck(const FileCommand& command, const std::string& workingFolder,
     const Verdict verdict = JudgeFinalTests(store);
     const std::string line =
         command.json ? CheckJson(command.file, store) : CheckLine(command.file, verdict);
-    if (!Print(out, err, line))
+    if (!PrintChecked(out, err, line))
         return 1;
     switch (verdict.kind) {
     case Verdict::Pass:
@@ -143,7 +129,7 @@ int RunBatchCommand(const BatchCommand& command, const std::string& workingFolde
                                                   : std::string(first ? "" : "\n") +
                                                         "file: " + one.file + "\n" + block.str();
                 first = false;
-                return Print(out, said, text) ? 0 : 1;
+                return PrintChecked(out, said, text) ? 0 : 1;
             },
             err, progress);
     }

@@ -58,22 +58,6 @@ std::string Text(std::string_view cp936) {
     return Cp936ToUtf8(cp936);
 }
 
-// Writes `text` and makes sure it reached its file: output that is lost (a full disk,
-// a closed pipe) must not end in a status that says all went well. One line on `err`
-// and false when it did not.
-bool Print(std::ostream& out, std::ostream& err, std::string_view text) {
-    errno = 0;
-    out << text;
-    out.flush();
-    if (out)
-        return true;
-    const int error = errno;
-    err << "ravur: cannot write the output";
-    if (error != 0)
-        err << ": " << std::strerror(error);
-    err << '\n';
-    return false;
-}
 
 constexpr std::string_view kUsage =
     "Usage: ravur [FILE] [--reference REF]...\n"
@@ -190,6 +174,23 @@ std::optional<double> Number(std::string_view text) {
 }
 
 } // namespace
+
+// Writes `text` and makes sure it reached its file: output that is lost (a full disk,
+// a closed pipe) must not end in a status that says all went well. One line on `err`
+// and false when it did not.
+bool PrintChecked(std::ostream& out, std::ostream& err, std::string_view text) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out)
+        return true;
+    const int error = errno;
+    err << "ravur: cannot write the output";
+    if (error != 0)
+        err << ": " << std::strerror(error);
+    err << '\n';
+    return false;
+}
 
 std::string FileKindName(int fileKind, const DataStore& store) {
     // An import tells its own format; the readers of the receiver's files by the kind.
@@ -663,14 +664,14 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
     if (!OpenReferencesForCommand(command, params, references, err))
         return 1;
     if (command.json)
-        return Print(out, err,
+        return PrintChecked(out, err,
                      InfoJson(command.file, params, store, r.fileKind, replaced, references))
                    ? 0
                    : 1;
     std::string text = MeasurementSummary(params, store, r.fileKind, replaced);
     for (std::size_t i = 0; i < references.Size(); ++i)
         text += ReferenceSummary(references[i], store);
-    return Print(out, err, text) ? 0 : 1;
+    return PrintChecked(out, err, text) ? 0 : 1;
 }
 
 namespace {
@@ -703,9 +704,9 @@ int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream
         return 2;
     }
     if (first == "--help" || first == "-h")
-        return Print(out, err, kUsage) ? 0 : 1;
+        return PrintChecked(out, err, kUsage) ? 0 : 1;
     if (first == "--version")
-        return Print(out, err, "Ravur " + std::string(kVersion) + "\n") ? 0 : 1;
+        return PrintChecked(out, err, "Ravur " + std::string(kVersion) + "\n") ? 0 : 1;
     // An action on files, its options in any order.
     if (IsBatchCommand(argc, argv)) {
         const std::optional<BatchCommand> c = ParseBatchCommand(argc, argv, err);

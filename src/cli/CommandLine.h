@@ -96,6 +96,11 @@ int RunInfo(const std::string& path, const std::string& workingFolder, Measureme
             DataStore& store, std::ostream& out, std::ostream& err,
             std::optional<PeakSearchSettings> peaks = std::nullopt);
 
+// Writes `text` and makes sure it reached its file: output that is lost (a full disk,
+// a closed pipe) must not end in a status that says all went well. One line on `err`
+// and false when it did not.
+bool PrintChecked(std::ostream& out, std::ostream& err, std::string_view text);
+
 // Handles the command line when it asks for one of the command-line actions and
 // returns the exit status; returns -1 when the window program should take it (the
 // window, or an export that draws). Output that does not reach `out` makes the status 1.
