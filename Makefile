@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 
-.PHONY: all deps build test test-sanitize fuzz run bench samples standards package format clean
+.PHONY: all deps build test test-sanitize fuzz run bench samples standards package format format-check clean
 
 all: build
 
@@ -59,8 +59,13 @@ samples: build
 standards: build
 	$(BUILD)/tools/ravur_make_standards resources/sysdata
 
-format:
+# Rewrites every C++ file in the project's format, or (format-check) fails and names
+# the files that are not in it, changing nothing.
+format: deps
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cpp')
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) run

@@ -6,15 +6,15 @@
 //
 // A reference scan of as many points laid over the measurement walks through the same
 // indexes: the repaint with one, beside today's repaint without, in the same run.
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <random>
 
 #include "graph/PlotFrame.h"

@@ -44,11 +44,13 @@ const std::string& File(Form form, int points) {
     auto put = [&](int n) { out.write(line, n); };
     if (form == Form::ReceiverText) {
         out << "operator:\r\ntestorgan:\r\neut:\r\ntestplace:\r\ntesttime:\r\ndetector:3\r\n"
-               "ttime:\r\nremark:\r\nstartfreq:0.150 endfreq:30.000 freqstep:0.030\r\nscandata:\r\n";
+               "ttime:\r\nremark:\r\nstartfreq:0.150 endfreq:30.000 "
+               "freqstep:0.030\r\nscandata:\r\n";
         for (std::size_t i = 0; i < hz.size(); ++i)
             put(std::snprintf(line, sizeof line, "freq:%.8g lev:%g\r\n", hz[i] / 1e6, peak[i]));
         for (std::size_t i = 0; i < hz.size(); ++i)
-            put(std::snprintf(line, sizeof line, "avfreq:%.8g avlev:%g\r\n", hz[i] / 1e6, average[i]));
+            put(std::snprintf(line, sizeof line, "avfreq:%.8g avlev:%g\r\n", hz[i] / 1e6,
+                              average[i]));
     } else if (form == Form::TraceExport) {
         out << "Type;ESRx;\r\nx-Unit;Hz;\r\ny-Unit;dBuV;\r\nScan 1:\r\nStart;150000;Hz\r\n"
                "Stop;30000000;Hz\r\nStep;30;Hz\r\n";
@@ -61,11 +63,12 @@ const std::string& File(Form form, int points) {
                 put(std::snprintf(line, sizeof line, "%.6f;%.6f;\r\n", hz[i], level[i]));
         }
     } else {
-        out << "Scan report\r\n\r\nFrequency  \t       Peak\t        Avg\r\n  [MHz]    \t     [dBuV]\t"
+        out << "Scan report\r\n\r\nFrequency  \t       Peak\t        Avg\r\n  [MHz]    \t     "
+               "[dBuV]\t"
                "     [dBuV]\r\n\r\n";
         for (std::size_t i = 0; i < hz.size(); ++i)
-            put(std::snprintf(line, sizeof line, " %-9.7g\t%11.2f\t%11.2f\r\n", hz[i] / 1e6, peak[i],
-                              average[i]));
+            put(std::snprintf(line, sizeof line, " %-9.7g\t%11.2f\t%11.2f\r\n", hz[i] / 1e6,
+                              peak[i], average[i]));
     }
     return path;
 }
@@ -76,7 +79,8 @@ double Open(const std::string& path) {
     applyDefaults(params, store.testHeader);
     const auto start = std::chrono::steady_clock::now();
     const OpenResult r = OpenMeasurementFile(path, params, store);
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r.opened && store.scanTrace.Size() > 0 ? t : -1.0;
 }
 

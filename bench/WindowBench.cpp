@@ -1,17 +1,17 @@
 // The window's first paint: from the start of the program object to the view's first
 // picture of a file of 10^7 + 10^7 points, opened from the command line, beside `wc -l`
 // on the same file in the same run.
-#include <QApplication>
-#include <QEvent>
-#include <QString>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <QApplication>
+#include <QEvent>
+#include <QString>
 #include <unistd.h>
 
-#include "BenchSupport.h"
 #include "app/CRavurApp.h"
+#include "BenchSupport.h"
 #include "graph/CRavurView.h"
 #include "record/Globals.h"
 
@@ -19,10 +19,10 @@ namespace {
 
 // Notes the first paint of the widget it watches.
 class FirstPaint final : public QObject {
-public:
+  public:
     bool painted = false;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             painted = true;

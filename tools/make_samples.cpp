@@ -27,7 +27,7 @@ namespace {
 
 // A generator whose numbers are the same with every standard library.
 class Noise {
-public:
+  public:
     explicit Noise(std::uint32_t seed) : engine_(seed) {}
     double Uniform() { return (engine_() + 0.5) / 4294967296.0; }
     double Gauss() {
@@ -35,7 +35,7 @@ public:
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
     }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
@@ -43,7 +43,9 @@ double PowerSum(double a, double b) {
     return 10.0 * std::log10(std::pow(10.0, a / 10.0) + std::pow(10.0, b / 10.0));
 }
 
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+double Round2(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
 
 // The power supply switches at 66 kHz; every harmonic is a narrowband line seen
 // through the receiver's 9 kHz bandwidth.
@@ -110,7 +112,8 @@ void FillTextSample(MeasurementParams& p, DataStore& store) {
     }
 
     // Final tests at the six strongest harmonics, one per frequency decade third.
-    const double bands[][2] = {{0.15, 0.3}, {0.3, 0.8}, {0.8, 2.0}, {2.0, 6.0}, {6.0, 15.0}, {15.0, 30.0}};
+    const double bands[][2] = {{0.15, 0.3}, {0.3, 0.8},  {0.8, 2.0},
+                               {2.0, 6.0},  {6.0, 15.0}, {15.0, 30.0}};
     int row = 0;
     for (const auto& band : bands) {
         std::size_t best = 0;
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
     auto view = [](const std::vector<unsigned char>& v) {
         return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
     };
-    bool ok = Write(folder + "/sample.bsa", text) && Write(folder + "/radiated18.dat", view(rec18)) &&
+    bool ok = Write(folder + "/sample.bsa", text) &&
+              Write(folder + "/radiated18.dat", view(rec18)) &&
               Write(folder + "/conducted26.dat", view(rec26));
     return ok ? 0 : 1;
 }

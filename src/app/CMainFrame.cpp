@@ -1,21 +1,21 @@
 #include "app/CMainFrame.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <iterator>
 #include <optional>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QToolBar>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/ToolbarIcons.h"
@@ -130,12 +130,14 @@ struct MenuEntry {
     int item; // command id, kSeparator or kRecentFileList
 };
 constexpr MenuEntry kMenuLayout[] = {
-    {0, kIdFileOpen},  {0, kIdFileSave},       {0, kIdFileSaveAs},      {0, kSeparator},
-    {0, kIdFileOpenReference}, {0, kIdFileClearReferences}, {0, kSeparator},
-    {0, kIdFilePrint}, {0, kIdFilePrintSetup}, {0, kSeparator},         {0, kRecentFileList},
-    {0, kSeparator},   {0, kIdAppExit},        {1, kIdMeasureSettings}, {1, kIdPeakSearch},
-    {2, kIdZoom},      {2, kIdRestore},        {2, kSeparator},         {2, kIdFitLevelRange},
-    {2, kSeparator},   {2, kIdAutoReload},     {3, kIdAppAbout},
+    {0, kIdFileOpen},      {0, kIdFileSave},          {0, kIdFileSaveAs},
+    {0, kSeparator},       {0, kIdFileOpenReference}, {0, kIdFileClearReferences},
+    {0, kSeparator},       {0, kIdFilePrint},         {0, kIdFilePrintSetup},
+    {0, kSeparator},       {0, kRecentFileList},      {0, kSeparator},
+    {0, kIdAppExit},       {1, kIdMeasureSettings},   {1, kIdPeakSearch},
+    {2, kIdZoom},          {2, kIdRestore},           {2, kSeparator},
+    {2, kIdFitLevelRange}, {2, kSeparator},           {2, kIdAutoReload},
+    {3, kIdAppAbout},
 };
 
 // Toolbar 128, in full.

@@ -20,7 +20,6 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-
 // How much a status weighs when several files end: a file that cannot be read counts
 // most, then one that fails or cannot be judged, then one without a limit.
 int Weight(int status) {

@@ -58,7 +58,6 @@ std::string Text(std::string_view cp936) {
     return Cp936ToUtf8(cp936);
 }
 
-
 constexpr std::string_view kUsage =
     "Usage: ravur [FILE] [--reference REF]...\n"
     "       ravur --info [--json] [SEARCH] [--limit NAME] [--reference REF]... FILE...\n"
@@ -665,7 +664,7 @@ int RunInfo(const FileCommand& command, const std::string& workingFolder, Measur
         return 1;
     if (command.json)
         return PrintChecked(out, err,
-                     InfoJson(command.file, params, store, r.fileKind, replaced, references))
+                            InfoJson(command.file, params, store, r.fileKind, replaced, references))
                    ? 0
                    : 1;
     std::string text = MeasurementSummary(params, store, r.fileKind, replaced);

@@ -36,7 +36,8 @@ void DrawLimitLine(const PlotView& view, int start, int which, double f0, double
     };
     auto stepTo = [&](int xb, int yb) { dc.LineTo(rect.left + xb, rect.top + yb); };
 
-    GdiHandle pen = dc.CreatePen(PS_SOLID, printFlag == 1 ? 2 : 1, which == 1 ? kAvColor : kQpColor);
+    GdiHandle pen =
+        dc.CreatePen(PS_SOLID, printFlag == 1 ? 2 : 1, which == 1 ? kAvColor : kQpColor);
     GdiHandle previous = dc.SelectObject(pen);
 
     int i = start;

@@ -11,7 +11,9 @@
 namespace {
 
 // Without the C library's locale, which may write a decimal comma.
-std::string Fixed3(double value, const char* unit) { return FormatFixed(value, 3) + unit; }
+std::string Fixed3(double value, const char* unit) {
+    return FormatFixed(value, 3) + unit;
+}
 
 void DrawCross(const PlotView& view, Dc& dc, const Rect& rect, const SpectrumTrace& trace,
                MarkerPosition& marker) {
@@ -21,7 +23,8 @@ void DrawCross(const PlotView& view, Dc& dc, const Rect& rect, const SpectrumTra
     if (marker.freq == start)
         marker.level = trace[0].level;
     const int xm = FreqToX(view.params, view.zoom, marker.freq, rect);
-    const int ym = std::clamp(LevelToY(view.params, marker.level, rect), 0, std::max(0, rect.Height()));
+    const int ym =
+        std::clamp(LevelToY(view.params, marker.level, rect), 0, std::max(0, rect.Height()));
     const int cx = rect.left + xm, cy = rect.top + ym;
     dc.MoveTo(cx - 5, cy);
     dc.LineTo(cx + 5, cy);

@@ -194,13 +194,14 @@ void DrawReferenceReadout(const PlotView& view, Dc& dc, const Rect& plotRect, fl
         std::string text = FormatFixed(level, 3) + "dB  " +
                            FormatLevelDifference(static_cast<double>(markerLevel) - level);
         widest = std::max(widest, dc.GetTextWidth(text));
-        rows.push_back({std::move(text), legend.bottom + static_cast<int>(i) * kLegendRowHeight, i});
+        rows.push_back(
+            {std::move(text), legend.bottom + static_cast<int>(i) * kLegendRowHeight, i});
     }
     if (rows.empty())
         return;
     const int right = legend.right - kLegendPad;
-    dc.FillSolidRect(Rect{right - widest - kLegendPad, legend.bottom,
-                          legend.right, rows.back().y + kLegendRowHeight},
+    dc.FillSolidRect(Rect{right - widest - kLegendPad, legend.bottom, legend.right,
+                          rows.back().y + kLegendRowHeight},
                      Rgb(255, 255, 255));
     const int previousMode = dc.SetBkMode(TRANSPARENT);
     for (const Row& row : rows) {

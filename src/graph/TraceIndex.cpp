@@ -8,7 +8,9 @@
 
 namespace {
 
-float Higher(float a, float b) { return a < b ? b : a; }
+float Higher(float a, float b) {
+    return a < b ? b : a;
+}
 
 // The first index in (lo, hi] for which `below` fails, where it holds at lo and fails at
 // hi (or hi is past the end): halving the span between them.
@@ -43,8 +45,8 @@ TraceIndex::TraceIndex(std::span<const Point> points) : points_(points) {
         const std::vector<float>& below = maxima_.back();
         std::vector<float> above((below.size() + 1) / 2);
         for (std::size_t j = 0; j < above.size(); ++j)
-            above[j] = 2 * j + 1 < below.size() ? Higher(below[2 * j], below[2 * j + 1])
-                                                 : below[2 * j];
+            above[j] =
+                2 * j + 1 < below.size() ? Higher(below[2 * j], below[2 * j + 1]) : below[2 * j];
         maxima_.push_back(std::move(above));
     }
 }

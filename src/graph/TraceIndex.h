@@ -16,7 +16,7 @@ struct DataStore;
 // blocks by powers of two, and where the levels that are not numbers are. Built once
 // per change of the points; it refers to them and is valid while they are unchanged.
 class TraceIndex final {
-public:
+  public:
     using Point = SpectrumTrace::Point;
 
     TraceIndex() = default;
@@ -35,7 +35,7 @@ public:
     // The highest level of the points [a, b), a < b, none of which may be a NaN.
     float MaxLevel(std::size_t a, std::size_t b) const;
 
-private:
+  private:
     static constexpr std::size_t kBlockShift = 5;
     static constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
 
@@ -51,13 +51,13 @@ private:
 // The indexes of the two traces of a store and of the reference scans' traces, each
 // made again when its trace has changed (or another took its place) since it was made.
 class TraceIndexes final {
-public:
+  public:
     const TraceIndex* Scan(const DataStore& store) const;
     const TraceIndex* Average(const DataStore& store) const;
     // Reference `i`'s main trace (`average` false) or its average trace.
     const TraceIndex* Reference(std::size_t i, bool average, const SpectrumTrace& trace) const;
 
-private:
+  private:
     struct Entry {
         const SpectrumTrace* trace = nullptr;
         std::uint64_t generation = 0;

@@ -7,8 +7,8 @@
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 
-void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> points,
-               const Rect& rect, TraceVertexSink& sink, const TraceIndex* index) {
+void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> points, const Rect& rect,
+               TraceVertexSink& sink, const TraceIndex* index) {
     const MeasurementParams& p = view.params;
     const ZoomState& zoom = view.zoom;
     const int w = rect.Width();
@@ -136,12 +136,12 @@ void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> point
 namespace {
 
 class DcSink final : public TraceVertexSink {
-public:
+  public:
     DcSink(Dc& dc, const Rect& rect) : dc_(dc), rect_(rect) {}
     void MoveTo(int x, int y) override { dc_.MoveTo(rect_.left + x, rect_.top + y); }
     void LineTo(int x, int y) override { dc_.LineTo(rect_.left + x, rect_.top + y); }
 
-private:
+  private:
     Dc& dc_;
     const Rect& rect_;
 };

@@ -27,5 +27,5 @@ struct TraceVertexSink {
 };
 // With an index of the same points the walk gives the same vertices in time that
 // grows with the plot's width rather than with the number of points.
-void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> points,
-               const Rect& rect, TraceVertexSink& sink, const TraceIndex* index = nullptr);
+void WalkTrace(const PlotView& view, std::span<const SpectrumTrace::Point> points, const Rect& rect,
+               TraceVertexSink& sink, const TraceIndex* index = nullptr);

@@ -56,6 +56,6 @@ class CResultsBar final : public QWidget {
     QGroupBox* axisGroup_ = nullptr;
     QRadioButton* logButton_ = nullptr;
     QRadioButton* linearButton_ = nullptr;
-    int groupLeft_ = 0; // the axis group's place in the dialog's layout
+    int groupLeft_ = 0;       // the axis group's place in the dialog's layout
     bool peakLevels_ = false; // the quasi-peak list shows the peak search's levels
 };

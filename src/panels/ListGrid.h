@@ -8,7 +8,7 @@
 // they go on at the rows' spacing, so that an empty list shows its grid as a list with
 // rows does.
 struct ListGrid {
-    int width = 0;  // of the list's area, in pixels
+    int width = 0; // of the list's area, in pixels
     int height = 0;
     // The right edge of each column (one past its last pixel), from the area's left.
     std::vector<int> columnEdges;

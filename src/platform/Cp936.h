@@ -22,7 +22,9 @@ std::optional<std::string> Cp936ToUtf8Strict(std::string_view cp936);
 std::optional<std::string> Utf8ToCp936(std::string_view utf8);
 
 // True for a byte that starts a double-byte character of code page 936.
-constexpr bool IsCp936LeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool IsCp936LeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 // Length of the longest prefix of `text` that fits into `maxBytes` bytes without
 // splitting a double-byte character.

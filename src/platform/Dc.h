@@ -22,9 +22,15 @@ using Color = std::uint32_t; // 0x00BBGGRR, as the classic colour reference
 constexpr Color Rgb(int r, int g, int b) {
     return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int RedOf(Color c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(Color c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(Color c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(Color c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 enum PenStyle : int {
     PS_SOLID = 0,
@@ -54,7 +60,7 @@ struct FontSpec {
 using GdiHandle = std::uint32_t;
 
 class Dc {
-public:
+  public:
     virtual ~Dc() = default;
 
     virtual GdiHandle CreatePen(PenStyle style, int width, Color color) = 0;
@@ -102,13 +108,13 @@ public:
 // Selects an object for the length of a scope and selects the previous one back at
 // its end.
 class ScopedSelect final {
-public:
+  public:
     ScopedSelect(Dc& dc, GdiHandle object) : dc_(dc), previous_(dc.SelectObject(object)) {}
     ~ScopedSelect() { dc_.SelectObject(previous_); }
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
 
-private:
+  private:
     Dc& dc_;
     GdiHandle previous_;
 };

@@ -679,7 +679,7 @@ bool BeginsWithReceiverTextKey(std::string_view line) {
         "operator:",      "testorgan:", "eut:",           "testplace:", "testtime:",
         "detector:",      "ttime:",     "remark:",        "startfreq:", "scandata:",
         "freq:",          "avfreq:",    "tabletestdata:", "tablefreq:", "tablefreqav:",
-        "limitfilename:", "limitfreq:", "tdrfilename:",   "tdrfreq:",    "levelunit:"};
+        "limitfilename:", "limitfreq:", "tdrfilename:",   "tdrfreq:",   "levelunit:"};
     for (std::string_view key : kKeys)
         if (line.substr(0, key.size()) == key)
             return true;

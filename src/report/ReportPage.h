@@ -11,8 +11,8 @@ struct Verdict;
 
 // The "EMI TEST REPORT" page: the test's parameters, the scan ranges, the spectrum graph
 // with its limit lines (and the reference scans of the view, named beside the graph's
-// unit), and the final-test points of both detectors with their limits and margins. Laid out in fixed logical units: 1/96 inch on paper, one pixel in the
-// exported bitmap.
+// unit), and the final-test points of both detectors with their limits and margins. Laid out in
+// fixed logical units: 1/96 inch on paper, one pixel in the exported bitmap.
 
 // A local date and time to the minute, as the report shows it in the "Time:" place
 // when no receiver text file has been read in this run.

@@ -59,7 +59,8 @@ TEST(InfoJson, GivesWhatTheInfoPrintsAndTheStoredNumbersExactly) {
         EXPECT_EQ(main["lastFrequency"].get<float>(), store.scanTrace.Points().back().freq);
         const json& range = o["ranges"][0];
         EXPECT_TRUE(Has(info, "start frequency: " + Fixed(range["start"], 6) + "\n"));
-        EXPECT_EQ(range["step"].get<double>(), double{params.freqStep}); // a copy: the record is packed
+        EXPECT_EQ(range["step"].get<double>(),
+                  double{params.freqStep}); // a copy: the record is packed
         EXPECT_TRUE(Has(info, "detector: " + std::to_string(o["detector"]["code"].get<int>())));
         for (const char* field : {"operator", "eut", "testplace", "remark"})
             EXPECT_TRUE(

@@ -239,10 +239,17 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
     // On a step the lower limit applies; the sloped stretch of class B falls linearly
     // in log f: 66 - 10 lg(f/0.15)/lg(0.5/0.15) at f MHz (60.524 at 0.29 MHz, 60.243
     // at 0.3).
-    const std::vector<Band> mainsB = {
-        {0.15f, 66, 56}, {0.29f, 60.524, 50.524}, {0.3f, 60.243, 50.243}, {0.5f, 56, 46},
-        {1, 56, 46},     {5, 56, 46},             {5.00001f, 60, 50},     {10, 60, 50},
-        {30, 60, 50},    {30.0001f, 0, 0},        {0.1499f, 0, 0}};
+    const std::vector<Band> mainsB = {{0.15f, 66, 56},
+                                      {0.29f, 60.524, 50.524},
+                                      {0.3f, 60.243, 50.243},
+                                      {0.5f, 56, 46},
+                                      {1, 56, 46},
+                                      {5, 56, 46},
+                                      {5.00001f, 60, 50},
+                                      {10, 60, 50},
+                                      {30, 60, 50},
+                                      {30.0001f, 0, 0},
+                                      {0.1499f, 0, 0}};
     const std::vector<Band> mainsA = {{0.15f, 79, 66}, {0.3f, 79, 66}, {0.5f, 73, 60},
                                       {10, 73, 60},    {30, 73, 60},   {31, 0, 0}};
     auto radiated = [](double low, double high) {
@@ -265,11 +272,24 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
         {"CISPR11A-R10", radiated(40, 47)},
         {"CISPR32B-R3", radiated(40, 47)},
         {"CISPR32A-R3", radiated(50, 57)},
-        {"FCC15B-R3", {{50, 40, 40}, {88, 40, 40}, {88.001f, 43.5, 43.5}, {216, 43.5, 43.5},
-                       {500, 46, 46}, {960, 46, 46}, {980, 54, 54}, {1000, 54, 54}}},
-        {"FCC15A-R10", {{50, 39.1, 39.1}, {88, 39.1, 39.1}, {150, 43.5, 43.5},
-                        {216, 43.5, 43.5}, {500, 46.4, 46.4}, {960, 46.4, 46.4},
-                        {980, 49.5, 49.5}, {1000, 49.5, 49.5}}},
+        {"FCC15B-R3",
+         {{50, 40, 40},
+          {88, 40, 40},
+          {88.001f, 43.5, 43.5},
+          {216, 43.5, 43.5},
+          {500, 46, 46},
+          {960, 46, 46},
+          {980, 54, 54},
+          {1000, 54, 54}}},
+        {"FCC15A-R10",
+         {{50, 39.1, 39.1},
+          {88, 39.1, 39.1},
+          {150, 43.5, 43.5},
+          {216, 43.5, 43.5},
+          {500, 46.4, 46.4},
+          {960, 46.4, 46.4},
+          {980, 49.5, 49.5},
+          {1000, 49.5, 49.5}}},
     };
     EXPECT_EQ(ListCorrectionTables(shipped, kLimitStandard).size(), std::size(standards));
     MessageRecorder messages;

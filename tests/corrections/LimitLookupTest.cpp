@@ -23,23 +23,33 @@ std::string At(const LimitTable& t, float f, int line) {
     return text;
 }
 
-const LimitTable kClassB = Table({{0.15f, 66}, {0.15f, 56}, {0.5f, 56}, {5, 60}, {30, 60},
-                                  {0.15f, 56}, {0.15f, 46}, {0.5f, 46}, {5, 50}, {30, 50}});
+const LimitTable kClassB = Table({{0.15f, 66},
+                                  {0.15f, 56},
+                                  {0.5f, 56},
+                                  {5, 60},
+                                  {30, 60},
+                                  {0.15f, 56},
+                                  {0.15f, 46},
+                                  {0.5f, 46},
+                                  {5, 50},
+                                  {30, 50}});
 
 TEST(LookupLimit, FlatSlopedAndStepSegmentsOfClassBOnBothLines) {
     struct Case {
         float f;
         const char* qp;
         const char* av;
-    } cases[] = {{0.1f, "0.000", "0.000"},    {0.15f, "66.000", "56.000"}, {0.3f, "61.714", "51.714"},
-                 {0.5f, "56.000", "46.000"},  {4.999f, "56.000", "46.000"}, {5.0f, "60.000", "50.000"},
-                 {10.0f, "60.000", "50.000"}, {30.0f, "60.000", "50.000"}, {31.0f, "0.000", "0.000"}};
+    } cases[] = {
+        {0.1f, "0.000", "0.000"},    {0.15f, "66.000", "56.000"},  {0.3f, "61.714", "51.714"},
+        {0.5f, "56.000", "46.000"},  {4.999f, "56.000", "46.000"}, {5.0f, "60.000", "50.000"},
+        {10.0f, "60.000", "50.000"}, {30.0f, "60.000", "50.000"},  {31.0f, "0.000", "0.000"}};
     for (const auto& c : cases) {
         EXPECT_EQ(At(kClassB, c.f, kQpLine), c.qp) << c.f;
         EXPECT_EQ(At(kClassB, c.f, kAvLine), c.av) << c.f;
     }
     // Sloped results are computed in double precision and not rounded to float.
-    double expected = 66.0 + (double(0.3f) - double(0.15f)) / (double(0.5f) - double(0.15f)) * -10.0;
+    double expected =
+        66.0 + (double(0.3f) - double(0.15f)) / (double(0.5f) - double(0.15f)) * -10.0;
     EXPECT_EQ(LookupLimit(kClassB, 0.3f, kQpLine), expected);
     // Any line other than 1 is the QP line.
     EXPECT_EQ(LookupLimit(kClassB, 0.3f, 7), LookupLimit(kClassB, 0.3f, kQpLine));
@@ -47,7 +57,7 @@ TEST(LookupLimit, FlatSlopedAndStepSegmentsOfClassBOnBothLines) {
 
 TEST(LookupLimit, TablesWithoutAnswers) {
     LimitTable empty{};
-    LimitTable holes = Table({{0, 0}, {10, 40}});     // only F[0] is tested
+    LimitTable holes = Table({{0, 0}, {10, 40}}); // only F[0] is tested
     LimitTable single = Table({{10, 40}});
     for (int line : {kQpLine, kAvLine}) {
         EXPECT_EQ(LookupLimit(empty, 10.0f, line), 0.0);
@@ -77,7 +87,8 @@ TEST(LookupLimit, TwoPointsAtOneFrequencyBeginASlopeNotAStep) {
     struct Case {
         float f;
         const char* qp;
-    } cases[] = {{0.3f, "66.000"}, {1.0f, "56.000"}, {5.0f, "56.000"}, {10.0f, "56.800"}, {30.0f, "60.000"}};
+    } cases[] = {
+        {0.3f, "66.000"}, {1.0f, "56.000"}, {5.0f, "56.000"}, {10.0f, "56.800"}, {30.0f, "60.000"}};
     for (const auto& c : cases)
         EXPECT_EQ(At(t, c.f, kQpLine), c.qp) << c.f;
 }

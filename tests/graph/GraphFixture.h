@@ -14,9 +14,7 @@ struct GraphFixture {
     Rect rect{40, 70, 616, 430};
     RecordingDc dc;
 
-    GraphFixture() {
-        applyDefaults(params, store.testHeader);
-    }
+    GraphFixture() { applyDefaults(params, store.testHeader); }
     PlotView View() const { return PlotView{params, store, zoom}; }
     void Range(double start, double stop) {
         params.startFreq = start;

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "GraphFixture.h"
 #include "corrections/CorrectionTable.h"
 #include "graph/LimitLines.h"
 #include "graph/PlotFrame.h"
+#include "GraphFixture.h"
 
 namespace {
 

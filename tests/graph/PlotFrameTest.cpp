@@ -1,8 +1,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "GraphFixture.h"
 #include "graph/PlotFrame.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -10,7 +10,8 @@ namespace {
 std::vector<int> GridColumns(const RecordingDc& dc, const Rect& rect, Color grid) {
     std::vector<int> xs;
     for (const LineRecord& l : dc.LinesWithColor(grid))
-        if (l.from.x == l.to.x && l.from.y == rect.top && l.to.y == rect.bottom && l.pen.style == PS_DOT)
+        if (l.from.x == l.to.x && l.from.y == rect.top && l.to.y == rect.bottom &&
+            l.pen.style == PS_DOT)
             xs.push_back(l.from.x - rect.left);
     return xs;
 }
@@ -36,25 +37,74 @@ struct GridCase {
 
 TEST(PlotFrame, FrequencyGridColumnsAndLabelsForEachAxisKind) {
     const GridCase cases[] = {
-        {"log 0.15-30", 1, 0.15, 30, false, 0, 0,
-         {31, 75, 106, 130, 150, 167, 181, 194, 206, 281, 325, 356, 381, 401, 417, 432, 445, 456, 531},
+        {"log 0.15-30",
+         1,
+         0.15,
+         30,
+         false,
+         0,
+         0,
+         {31, 75, 106, 130, 150, 167, 181, 194, 206, 281, 325, 356, 381, 401, 417, 432, 445, 456,
+          531},
          {"0.50", "1.00", "5.00", "10.00"}},
-        {"log 30-1000", 1, 30, 1000, false, 0, 0,
+        {"log 30-1000",
+         1,
+         30,
+         1000,
+         false,
+         0,
+         0,
          {47, 83, 113, 139, 161, 180, 197, 311, 378, 425, 462, 492, 517, 539, 558},
          {"50.00", "100.00", "500.00"}},
-        {"linear 0.15-30", 0, 0.15, 30, false, 0, 0, {93, 190, 286, 383, 479, 575},
+        {"linear 0.15-30",
+         0,
+         0.15,
+         30,
+         false,
+         0,
+         0,
+         {93, 190, 286, 383, 479, 575},
          {"5.00", "10.00", "15.00", "20.00", "25.00", "30.00"}},
-        {"linear 30-1000", 0, 30, 1000, false, 0, 0, {41, 100, 160, 219, 279, 338, 397, 457, 516, 575},
-         {"100.00", "200.00", "300.00", "400.00", "500.00", "600.00", "700.00", "800.00", "900.00", "1000.00"}},
-        {"linear zoomed 47.3-68.9", 0, 30, 1000, true, 47.3f, 68.9f, {71, 205, 338, 471},
+        {"linear 30-1000",
+         0,
+         30,
+         1000,
+         false,
+         0,
+         0,
+         {41, 100, 160, 219, 279, 338, 397, 457, 516, 575},
+         {"100.00", "200.00", "300.00", "400.00", "500.00", "600.00", "700.00", "800.00", "900.00",
+          "1000.00"}},
+        {"linear zoomed 47.3-68.9",
+         0,
+         30,
+         1000,
+         true,
+         47.3f,
+         68.9f,
+         {71, 205, 338, 471},
          {"50.00", "55.00", "60.00", "65.00"}},
         // Offsets in double precision: single precision puts these one pixel off.
-        {"linear 0.009-0.15 at 423 px", 0, 0.009, 0.15, false, 0, 0,
+        {"linear 0.009-0.15 at 423 px",
+         0,
+         0.009,
+         0.15,
+         false,
+         0,
+         0,
          {32, 92, 152, 212, 272, 332, 392},
-         {"0.02", "0.04", "0.06", "0.08", "0.10", "0.12", "0.14"}, 423},
-        {"linear 0.01-1 at 261 px", 0, 0.01, 1, false, 0, 0,
+         {"0.02", "0.04", "0.06", "0.08", "0.10", "0.12", "0.14"},
+         423},
+        {"linear 0.01-1 at 261 px",
+         0,
+         0.01,
+         1,
+         false,
+         0,
+         0,
          {23, 50, 76, 102, 129, 155, 181, 208, 234, 260},
-         {"0.10", "0.20", "0.30", "0.40", "0.50", "0.60", "0.70", "0.80", "0.90", "1.00"}, 261},
+         {"0.10", "0.20", "0.30", "0.40", "0.50", "0.60", "0.70", "0.80", "0.90", "1.00"},
+         261},
     };
     for (const GridCase& c : cases) {
         GraphFixture g;
@@ -76,11 +126,16 @@ TEST(PlotFrame, LevelGrid) {
         std::vector<std::string> labels;
         std::vector<int> ys;
     } cases[] = {
-        {100, 0, {"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"},
+        {100,
+         0,
+         {"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"},
          {0, 36, 72, 108, 144, 180, 216, 252, 288, 324, 360}},
-        {120, -20, {"120", "100", "80", "60", "40", "20", "0", "-20"}, {0, 51, 103, 154, 206, 257, 309, 360}},
+        {120,
+         -20,
+         {"120", "100", "80", "60", "40", "20", "0", "-20"},
+         {0, 51, 103, 154, 206, 257, 309, 360}},
         {110, 0, {"110", "90", "70", "50", "30", "10"}, {0, 65, 131, 196, 262, 327}}, // n = 11
-        {0, 100, {}, {}},                                                           // n < 0
+        {0, 100, {}, {}},                                                             // n < 0
     };
     for (const Case& c : cases) {
         GraphFixture g;
@@ -93,14 +148,16 @@ TEST(PlotFrame, LevelGrid) {
                 labels.push_back(t.text);
         std::vector<int> ys;
         for (const LineRecord& l : g.dc.lines)
-            if (l.pen.style == PS_DOT && l.from.y == l.to.y && l.from.x == g.rect.left && l.to.x == g.rect.right)
+            if (l.pen.style == PS_DOT && l.from.y == l.to.y && l.from.x == g.rect.left &&
+                l.to.x == g.rect.right)
                 ys.push_back(l.from.y - g.rect.top);
         EXPECT_EQ(labels, c.labels) << c.top << "/" << c.bottom;
         EXPECT_EQ(ys, c.ys) << c.top << "/" << c.bottom;
         // Each label stands five pixels above its line.
         for (std::size_t i = 0; i < ys.size() && i < labels.size(); ++i)
             EXPECT_EQ(std::find_if(g.dc.texts.begin(), g.dc.texts.end(),
-                                   [&](const TextRecord& t) { return t.text == labels[i]; })->at.y,
+                                   [&](const TextRecord& t) { return t.text == labels[i]; })
+                          ->at.y,
                       g.rect.top + ys[i] - 5);
     }
 }
@@ -123,7 +180,8 @@ TEST(PlotFrame, ColoursOnScreenAndOnPaperAndTheBorder) {
                     border.push_back(l.from);
                 border.push_back(l.to);
             }
-        EXPECT_EQ(border, (std::vector<Point>{{40, 70}, {40, 430}, {616, 430}, {616, 70}, {40, 70}}));
+        EXPECT_EQ(border,
+                  (std::vector<Point>{{40, 70}, {40, 430}, {616, 430}, {616, 70}, {40, 70}}));
         for (const TextRecord& t : g.dc.texts)
             EXPECT_EQ(t.color, kFrameColor) << t.text;
         EXPECT_EQ(TextsBelow(g.dc, 460), (std::vector<std::string>{"0.150 MHz", "30.000 MHz"}));
@@ -150,7 +208,7 @@ TEST(PlotFrame, DegenerateRangesDrawWithoutFailing) {
     struct Case {
         int logAxis;
         double start, stop, top, bottom;
-    } cases[] = {{1, 0, 0, 100, 0},   {0, 0, 0, 100, 0},     {1, 10, 10, 50, 50},
+    } cases[] = {{1, 0, 0, 100, 0},        {0, 0, 0, 100, 0},        {1, 10, 10, 50, 50},
                  {0, 5, 1, 1e300, -1e300}, {1, 1e-30, 1e30, 100, 0}, {0, 1e6, 1e6 + 1, 100, 0}};
     for (const Case& c : cases) {
         GraphFixture g;

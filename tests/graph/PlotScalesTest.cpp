@@ -22,7 +22,7 @@ TEST(PlotScales, FrequencyOffsetsOnLogAndLinearAxes) {
     struct Case {
         float f;
         int logX, linX;
-    } cases[] = {{0.15f, 0, 0}, {0.5f, 130, 6},   {1.0f, 206, 16},
+    } cases[] = {{0.15f, 0, 0},   {0.5f, 130, 6},    {1.0f, 206, 16},
                  {5.0f, 381, 93}, {10.0f, 456, 190}, {30.0f, 576, 576}};
     MeasurementParams log = Conducted(1), lin = Conducted(0);
     ZoomState none;

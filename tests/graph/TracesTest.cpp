@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "GraphFixture.h"
 #include "graph/PlotFrame.h"
 #include "graph/TraceIndex.h"
 #include "graph/Traces.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST(Traces, TenPointsInOneColumnGiveOneVertexAtTheirHighestLevel) {
 TEST(Traces, VerticesAreClampedToThePlotAndShortTracesDrawNothing) {
     GraphFixture g;
     SpectrumTrace t;
-    t.Set(1.0f, 120.0f);  // above the top
-    t.Set(2.0f, -50.0f);  // below the bottom
+    t.Set(1.0f, 120.0f); // above the top
+    t.Set(2.0f, -50.0f); // below the bottom
     t.Set(3.0f, 50.0f);
     auto v = Walk(g, t);
     ASSERT_EQ(v.size(), 2u);
@@ -168,12 +168,14 @@ TEST(Traces, TheWalkMatchesTheReferenceOnRandomTraces) {
             float b = a + static_cast<float>(rng() % 500 + 1) / 100.0f;
             g.Zoom(a, b);
         }
-        g.rect = Rect{10, 10, 10 + static_cast<int>(rng() % 1200), 10 + static_cast<int>(rng() % 500)};
+        g.rect =
+            Rect{10, 10, 10 + static_cast<int>(rng() % 1200), 10 + static_cast<int>(rng() % 500)};
         SpectrumTrace t;
         // Some traces sparse, some with many points in every column.
         int n = static_cast<int>(rng() % (round % 5 == 0 ? 40000 : 3000));
         for (int i = 0; i < n; ++i)
-            t.Set(0.1f + static_cast<float>(rng() % 100000) / 3000.0f, static_cast<float>(rng() % 1400) / 10.0f - 20.0f);
+            t.Set(0.1f + static_cast<float>(rng() % 100000) / 3000.0f,
+                  static_cast<float>(rng() % 1400) / 10.0f - 20.0f);
         ASSERT_EQ(Walk(g, t), ReferenceWalk(g, t)) << round;
     }
 }
@@ -191,10 +193,12 @@ TEST(Traces, WithAnIndexTheWalkGivesTheSameVertices) {
         const int kind = static_cast<int>(rng() % 4);
         if (kind >= 2) {
             const float a = 0.15f + static_cast<float>(rng() % 2990) / 100.0f;
-            const float b = a + static_cast<float>(rng() % 300 + 1) / (kind == 3 ? 1000.0f : 100.0f);
+            const float b =
+                a + static_cast<float>(rng() % 300 + 1) / (kind == 3 ? 1000.0f : 100.0f);
             g.Zoom(a, b);
         }
-        g.rect = Rect{10, 10, 10 + 1 + static_cast<int>(rng() % 900), 10 + 1 + static_cast<int>(rng() % 400)};
+        g.rect = Rect{10, 10, 10 + 1 + static_cast<int>(rng() % 900),
+                      10 + 1 + static_cast<int>(rng() % 400)};
         SpectrumTrace t;
         const int n = static_cast<int>(rng() % (round % 4 == 0 ? 60000 : 4000));
         for (int i = 0; i < n; ++i) {
@@ -215,7 +219,8 @@ TEST(Traces, TheIndexAnswersAsAPlainSearchDoes) {
     std::mt19937 rng(5);
     SpectrumTrace t;
     for (int i = 0; i < 5000; ++i)
-        t.Set(static_cast<float>(rng() % 100000) / 100.0f, static_cast<float>(rng() % 1000) / 10.0f);
+        t.Set(static_cast<float>(rng() % 100000) / 100.0f,
+              static_cast<float>(rng() % 1000) / 10.0f);
     const auto points = t.Points();
     const TraceIndex index(points);
     for (int round = 0; round < 2000; ++round) {

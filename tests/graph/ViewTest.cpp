@@ -1,14 +1,14 @@
 // The graph view as a user drives it: its layout, the zoom with the mouse, the level
 // commands and the marker with the arrow keys, on the offscreen platform.
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QRegion>
-#include <QSignalSpy>
-#include <QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "graph/CRavurView.h"
 #include "graph/Marker.h"
@@ -19,7 +19,9 @@
 
 namespace {
 
-QPoint At(const Rect& plot, int dx, int dy) { return QPoint(plot.left + dx, plot.top + dy); }
+QPoint At(const Rect& plot, int dx, int dy) {
+    return QPoint(plot.left + dx, plot.top + dy);
+}
 
 struct ViewFixture {
     GlobalRecords records;
@@ -36,7 +38,9 @@ struct ViewFixture {
         QTest::mouseMove(&view, to);
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
     }
-    std::vector<int> Flags() const { return {view.zoomAllowed, view.zoomArmed, view.zoomDragged, view.zoomed}; }
+    std::vector<int> Flags() const {
+        return {view.zoomAllowed, view.zoomArmed, view.zoomDragged, view.zoomed};
+    }
 };
 
 // Collects the region of every paint the view receives.
@@ -89,7 +93,8 @@ TEST(View, TheScreenAfterAGraphCommandEqualsAFullRepaint) {
         const char* name;
         std::function<void()> act;
     } steps[] = {
-        {"zoom", [&] {
+        {"zoom",
+         [&] {
              f.view.OnZoom();
              f.Drag(At(plot, 20, 30), At(plot, 80, 200));
          }},
@@ -180,9 +185,9 @@ TEST(View, ZoomedLevelsAreWidenedToTenDecibelSteps) {
         QPoint from, to; // offsets in the plot
         double top, bottom;
     } cases[] = {
-        {{10, 0}, {300, 360}, 100, -10},  // the full height: the bottom edge goes one step further
-        {{10, 252}, {300, 90}, 70, 30},   // bottom to top: exchanged
-        {{200, 100}, {200, 100}, 80, 70}, // a click: a 10 dB range at one frequency
+        {{10, 0}, {300, 360}, 100, -10},   // the full height: the bottom edge goes one step further
+        {{10, 252}, {300, 90}, 70, 30},    // bottom to top: exchanged
+        {{200, 100}, {200, 100}, 80, 70},  // a click: a 10 dB range at one frequency
         {{10, -50}, {900, 900}, 100, -10}, // ends outside the plot are clamped to its edges
     };
     for (const Case& c : cases) {
@@ -217,10 +222,14 @@ TEST(View, LevelCommandsKeepTheirLimits) {
         void (CRavurView::*command)();
         double newTop, newBottom;
     } cases[] = {
-        {110, 0, &CRavurView::OnLevelTopUp, 120, 0},       {120, 0, &CRavurView::OnLevelTopUp, 120, 0},
-        {100, -10, &CRavurView::OnLevelBottomDown, 100, -20}, {100, -20, &CRavurView::OnLevelBottomDown, 100, -20},
-        {20, 10, &CRavurView::OnLevelTopDown, 20, 10},     {20, 10, &CRavurView::OnLevelBottomUp, 20, 10},
-        {100, 0, &CRavurView::OnLevelTopDown, 90, 0},      {100, 0, &CRavurView::OnLevelBottomUp, 100, 10},
+        {110, 0, &CRavurView::OnLevelTopUp, 120, 0},
+        {120, 0, &CRavurView::OnLevelTopUp, 120, 0},
+        {100, -10, &CRavurView::OnLevelBottomDown, 100, -20},
+        {100, -20, &CRavurView::OnLevelBottomDown, 100, -20},
+        {20, 10, &CRavurView::OnLevelTopDown, 20, 10},
+        {20, 10, &CRavurView::OnLevelBottomUp, 20, 10},
+        {100, 0, &CRavurView::OnLevelTopDown, 90, 0},
+        {100, 0, &CRavurView::OnLevelBottomUp, 100, 10},
     };
     ViewFixture f;
     for (const Case& c : cases) {

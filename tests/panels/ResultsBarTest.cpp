@@ -2,12 +2,12 @@
 #include <array>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QHeaderView>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <string>
 #include <vector>

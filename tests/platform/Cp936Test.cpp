@@ -17,7 +17,10 @@ TEST(Cp936, ConvertsBothWays) {
 TEST(Cp936, DamagedBytesShowAsReplacementCharacters) {
     // A lead byte at the very end has lost its trail byte.
     EXPECT_EQ(Cp936ToUtf8("ab\xB2"), "ab\xEF\xBF\xBD");
-    EXPECT_EQ(Cp936ToUtf8("\xFF" "a"), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Cp936ToUtf8("\xFF"
+                          "a"),
+              "\xEF\xBF\xBD"
+              "a");
 }
 
 TEST(Cp936, TextWithoutCodePageFormIsRefused) {
@@ -33,7 +36,7 @@ TEST(Cp936, FitLengthNeverSplitsADoubleByteCharacter) {
     } cases[] = {
         {"abcdef", 4, 4},
         {"abc", 12, 3},
-        {"a" + kMeasureStatus, 4, 3},  // a + one character; the second would split
+        {"a" + kMeasureStatus, 4, 3}, // a + one character; the second would split
         {"a" + kMeasureStatus, 5, 5},
         {kMeasureStatus, 1, 0},
         {"ab\xB2", 3, 3}, // a lone lead byte at the end counts as one byte

@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "OpenBothWays.h"
 #include "record/DataStore.h"
 #include "record/imports/ImportReaders.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "support/TestSupport.h"
-#include "OpenBothWays.h"
 
 namespace {
-
 
 const std::string kTraceHead = "Type;ESRx;\r\nDate;1.Jan 26;\r\nTime;08:15:00;\r\n";
 
@@ -41,8 +40,7 @@ TEST(ImportForms, TheFrequencyUnitWhereverTheFileStatesIt) {
         {"a row of units without brackets", "Frequency;Peak\nkHz;dBuV\n150;40\n200;41\n", 0.2f,
          41.0f, "kHz", "dBµV"},
         {"x-Unit in the preamble of a table",
-         "x-Unit,kHz\ny-Unit,dBm\nFrequency,Peak\n150,40\n200,41\n", 0.15f, 147.0f, "kHz",
-         "dBm"},
+         "x-Unit,kHz\ny-Unit,dBm\nFrequency,Peak\n150,40\n200,41\n", 0.15f, 147.0f, "kHz", "dBm"},
         {"x-Unit and y-Unit in the trace's block",
          kTraceHead +
              "TRACE 1:\r\nDetector;MAX PEAK;\r\nx-Unit;kHz;\r\ny-Unit;dBm;\r\nValues;2;\r\n"
@@ -243,15 +241,17 @@ TEST(ImportForms, LevelsInTheFilesUnit) {
         float level;       // the main level at 1 MHz as shown
         const char* shown; // the unit the graph and the report write
     } cases[] = {
-        {"dBm", -60.0f + 107.0f, "dBuV"}, {"dBµV/m", -60.0f, "dBuV/m"},
-        {"dBuA", -60.0f, "dBuA"},         {"dBµV", -60.0f, "dBuV"},
+        {"dBm", -60.0f + 107.0f, "dBuV"},
+        {"dBµV/m", -60.0f, "dBuV/m"},
+        {"dBuA", -60.0f, "dBuA"},
+        {"dBµV", -60.0f, "dBuV"},
         {"", -60.0f, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         const std::string unit = *c.unit ? std::string(" [") + c.unit + "]" : std::string();
-        const Opened o = Open("Frequency [MHz],Peak" + unit + ",Average" + unit +
-                              "\n1,-60,-70\n2,-61,-71\n");
+        const Opened o =
+            Open("Frequency [MHz],Peak" + unit + ",Average" + unit + "\n1,-60,-70\n2,-61,-71\n");
         ASSERT_TRUE(o.result.opened) << o.result.error;
         EXPECT_EQ(o.store.scanTrace.Find(1.0f), c.level);
         EXPECT_EQ(o.store.avTrace.Find(1.0f), c.level - 10.0f);

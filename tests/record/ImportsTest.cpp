@@ -7,20 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "OpenBothWays.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
+#include "record/imports/ImportReaders.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
-#include "record/imports/ImportReaders.h"
 #include "support/TestSupport.h"
-#include "OpenBothWays.h"
 
 namespace {
 
-
-std::string Text(const char (&field)[13]) { return Cp936ToUtf8(GetTextField(field)); }
-std::string Text(const char (&field)[30]) { return Cp936ToUtf8(GetTextField(field)); }
+std::string Text(const char (&field)[13]) {
+    return Cp936ToUtf8(GetTextField(field));
+}
+std::string Text(const char (&field)[30]) {
+    return Cp936ToUtf8(GetTextField(field));
+}
 
 TEST(Imports, TheRealScansOpenWithAllTheirPoints) {
     struct Case {
@@ -32,10 +35,26 @@ TEST(Imports, TheRealScansOpenWithAllTheirPoints) {
         float f;
         float main, average;
     } cases[] = {
-        {"realdata/250128_OBC758_1_OP1_HVneg.TXT", 6634, 0.15, 29.9985, 0.0045, {},
-         "28.01.2025 15:59:14", 0.168f, 59.04f, 52.52f},
-        {"realdata/test_2.DAT", 13268, 0.15, 30.0, 0.00225, {"TRACE 4 QUASI PEAK"}, "15.Oct 25",
-         0.15225f, 8.157150f, -3.234932f},
+        {"realdata/250128_OBC758_1_OP1_HVneg.TXT",
+         6634,
+         0.15,
+         29.9985,
+         0.0045,
+         {},
+         "28.01.2025 15:59:14",
+         0.168f,
+         59.04f,
+         52.52f},
+        {"realdata/test_2.DAT",
+         13268,
+         0.15,
+         30.0,
+         0.00225,
+         {"TRACE 4 QUASI PEAK"},
+         "15.Oct 25",
+         0.15225f,
+         8.157150f,
+         -3.234932f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -64,8 +83,8 @@ struct TableCase {
     const char* what;
     std::string file;
     std::size_t main, average;
-    float f;          // a frequency in MHz the file has
-    float level;      // its main level, or its average level where there is no main one
+    float f;     // a frequency in MHz the file has
+    float level; // its main level, or its average level where there is no main one
     int detector;
     std::string unit;
     std::vector<std::string> unused;
@@ -89,27 +108,85 @@ Opened ExpectImported(const TableCase& c) {
 
 TEST(Imports, DelimitedTables) {
     const TableCase cases[] = {
-        {"comma, Hz in the name, CRLF", "Frequency (Hz),Peak,Average\r\n150000,45.5,30\r\n200000,46,31\r\n",
-         2, 2, 0.2f, 46.0f, kDetectorPeakAverage, "", {}},
-        {"semicolon, quotes, decimal comma, kHz", "\"Freq [kHz]\";\"QP [dBuV]\";\"AV [dBuV]\"\n"
+        {"comma, Hz in the name, CRLF",
+         "Frequency (Hz),Peak,Average\r\n150000,45.5,30\r\n200000,46,31\r\n",
+         2,
+         2,
+         0.2f,
+         46.0f,
+         kDetectorPeakAverage,
+         "",
+         {}},
+        {"semicolon, quotes, decimal comma, kHz",
+         "\"Freq [kHz]\";\"QP [dBuV]\";\"AV [dBuV]\"\n"
          "\"150,0\";\"45,25\";\"30,5\"\n\"152,5\";\"44\";\"29\"\n",
-         2, 2, 0.1525f, 44.0f, kDetectorQuasiPeak, "dBµV", {}},
-        {"tab, a row of units, GHz, dBµV/m in UTF-8", "Freq\tMax Peak\tCAvg\n[GHz]\t[dBµV/m]\t[dBµV/m]\n\n"
+         2,
+         2,
+         0.1525f,
+         44.0f,
+         kDetectorQuasiPeak,
+         "dBµV",
+         {}},
+        {"tab, a row of units, GHz, dBµV/m in UTF-8",
+         "Freq\tMax Peak\tCAvg\n[GHz]\t[dBµV/m]\t[dBµV/m]\n\n"
          "1.0\t40\t30\n1.5\t41\t31\n",
-         2, 2, 1500.0f, 41.0f, kDetectorPeakAverage, "dBµV/m", {}},
-        {"segments", "\"Seg1_Freq[Hz]\";\"Level[dBuV]\";\"Seg2_Freq[Hz]\";\"Level[dBuV]\"\n"
-         "\"150000,0\";\"40,5\";\"30000000,0\";\"20,0\"\n\"160000,0\";\"41,5\";\"30100000,0\";\"21,0\"\n",
-         2, 0, 0.16f, 41.5f, kDetectorPeak, "dBµV", {"Seg2_Freq[Hz]", "Level[dBuV]"}},
-        {"average only, lone CRs", "Frequency;AV\r0.15;30\r0.2;31\r", 0, 2, 0.2f, 31.0f,
-         kDetectorAverage, "", {}},
-        {"a peak and a quasi-peak column", "freq,QP,PK,Avg\n1,30,40,20\n2,31,41,21\n", 2, 2, 2.0f,
-         41.0f, kDetectorPeakAverage, "", {"QP"}},
-        {"rows that cannot be read, empty cells", "Preamble line\nFrequency,Peak,Avg\n1,40,30\n"
+         2,
+         2,
+         1500.0f,
+         41.0f,
+         kDetectorPeakAverage,
+         "dBµV/m",
+         {}},
+        {"segments",
+         "\"Seg1_Freq[Hz]\";\"Level[dBuV]\";\"Seg2_Freq[Hz]\";\"Level[dBuV]\"\n"
+         "\"150000,0\";\"40,5\";\"30000000,0\";\"20,0\"\n\"160000,0\";\"41,5\";\"30100000,0\";\"21,"
+         "0\"\n",
+         2,
+         0,
+         0.16f,
+         41.5f,
+         kDetectorPeak,
+         "dBµV",
+         {"Seg2_Freq[Hz]", "Level[dBuV]"}},
+        {"average only, lone CRs",
+         "Frequency;AV\r0.15;30\r0.2;31\r",
+         0,
+         2,
+         0.2f,
+         31.0f,
+         kDetectorAverage,
+         "",
+         {}},
+        {"a peak and a quasi-peak column",
+         "freq,QP,PK,Avg\n1,30,40,20\n2,31,41,21\n",
+         2,
+         2,
+         2.0f,
+         41.0f,
+         kDetectorPeakAverage,
+         "",
+         {"QP"}},
+        {"rows that cannot be read, empty cells",
+         "Preamble line\nFrequency,Peak,Avg\n1,40,30\n"
          "2,x,31\n3,41,\nabc,1,2\n4,42,32\n",
-         3, 2, 3.0f, 41.0f, kDetectorPeakAverage, "", {}, 2},
-        {"a second table after a blank line", "frequency (MHz),main level,average level\n0.15,45.2,\n"
+         3,
+         2,
+         3.0f,
+         41.0f,
+         kDetectorPeakAverage,
+         "",
+         {},
+         2},
+        {"a second table after a blank line",
+         "frequency (MHz),main level,average level\n0.15,45.2,\n"
          "0.2,44,30\n\nlist,index,frequency (MHz),level,limit,margin\nQP,0,0.200,44.000,,\n",
-         2, 1, 0.2f, 44.0f, kDetectorPeakAverage, "", {"2 lines after the table"}},
+         2,
+         1,
+         0.2f,
+         44.0f,
+         kDetectorPeakAverage,
+         "",
+         {"2 lines after the table"}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,17 +201,38 @@ TEST(Imports, SemicolonTraceExports) {
     const TableCase cases[] = {
         {"quasi-peak first, then peak: the peak trace is the main one",
          head + "TRACE 1:\r\nTrace Mode;CLR/WRITE;\r\nDetector;QUASI PEAK;\r\nValues;2;\r\n"
-                "150;20;\r\n200;21;\r\nTRACE 2:\r\nTrace Mode;BLANK;\r\nTRACE 3:\r\nDetector;MAX PEAK;\r\n"
+                "150;20;\r\n200;21;\r\nTRACE 2:\r\nTrace Mode;BLANK;\r\nTRACE 3:\r\nDetector;MAX "
+                "PEAK;\r\n"
                 "Values;2;\r\n150;30;\r\n200;31;\r\n",
-         2, 0, 0.2f, 31.0f, kDetectorPeak, "dBµV/m", {"TRACE 1 QUASI PEAK"}},
+         2,
+         0,
+         0.2f,
+         31.0f,
+         kDetectorPeak,
+         "dBµV/m",
+         {"TRACE 1 QUASI PEAK"}},
         {"counts that do not match",
          head + "TRACE 1:\r\nDetector;MAX PEAK;\r\nValues;4;\r\n150;30;\r\n200;31;\r\nTRACE 2:\r\n"
                 "Detector;AVERAGE;\r\nValues;1;\r\n150;10;\r\n200;11;\r\n",
-         2, 1, 0.15f, 30.0f, kDetectorPeakAverage, "dBµV/m", {}, 3},
+         2,
+         1,
+         0.15f,
+         30.0f,
+         kDetectorPeakAverage,
+         "dBµV/m",
+         {},
+         3},
         {"another detector, and no peak or quasi-peak trace: it is the main trace",
-         head + "TRACE 1:\r\nDetector;RMS;\r\nValues;1;\r\n150;30;\r\nTRACE 2:\r\nDetector;AVERAGE;\r\n"
+         head + "TRACE 1:\r\nDetector;RMS;\r\nValues;1;\r\n150;30;\r\nTRACE "
+                "2:\r\nDetector;AVERAGE;\r\n"
                 "Values;1;\r\n150;10;\r\n",
-         1, 1, 0.15f, 30.0f, kDetectorPeakAverage, "dBµV/m", {}},
+         1,
+         1,
+         0.15f,
+         30.0f,
+         kDetectorPeakAverage,
+         "dBµV/m",
+         {}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,8 +255,9 @@ TEST(Imports, SemicolonTraceExports) {
 
 TEST(Imports, HeaderTextsInEitherEncodingAndCutToTheirField) {
     for (const std::string& name : {std::string("J\xFCrgen"), std::string("J\xC3\xBCrgen")}) {
-        Opened o = Open("EUT\n----\nModel : Ladeger\xE4t OBC 7.5 kW with a long name\nOperator : " +
-                        name + "\n\nFrequency [MHz]\tPeak\n0.15\t40\n0.2\t41\n");
+        Opened o =
+            Open("EUT\n----\nModel : Ladeger\xE4t OBC 7.5 kW with a long name\nOperator : " + name +
+                 "\n\nFrequency [MHz]\tPeak\n0.15\t40\n0.2\t41\n");
         ASSERT_TRUE(o.result.opened);
         EXPECT_EQ(Text(o.store.testHeader.operatorName), "Jürgen");
         EXPECT_EQ(Text(o.store.testHeader.eut), "Ladeger?t OB"); // 12 bytes; GBK has no ä
@@ -184,7 +283,8 @@ namespace {
 // rows beyond a count, all wherever the blocks of the threads begin and end.
 TEST(Imports, ReadingOnThreadsGivesWhatReadingInTurnGives) {
     std::string table = "A report\r\n\r\nFreq [kHz];Peak;AV\r\n[kHz];[dBuV];[dBuV]\r\n\r\n";
-    std::string trace = "Type;x;\r\nx-Unit;kHz;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\nValues;60000;\r\n";
+    std::string trace =
+        "Type;x;\r\nx-Unit;kHz;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\nValues;60000;\r\n";
     for (int i = 0; i < 150000; ++i) {
         const std::string f = std::to_string(150 + i) + "," + std::to_string(i % 7);
         table += f + ";" + std::to_string(40 + i % 13) + ",5;" + (i % 5 ? "30" : "") + "\r\n";

@@ -5,7 +5,7 @@
 // Gives a test fresh global records (defaults applied, store empty) and puts back
 // what was there before when it ends, so that no test sees another's data.
 class GlobalRecords final {
-public:
+  public:
     GlobalRecords() : savedParams_(gParams) {
         gParams = MeasurementParams{};
         ResetStore();
@@ -18,7 +18,7 @@ public:
     GlobalRecords(const GlobalRecords&) = delete;
     GlobalRecords& operator=(const GlobalRecords&) = delete;
 
-private:
+  private:
     static void ResetStore() {
         gStore.scanTrace.Clear();
         gStore.avTrace.Clear();

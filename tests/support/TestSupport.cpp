@@ -7,9 +7,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,7 +80,9 @@ bool AsOrdinaryUser(const std::function<bool()>& body) {
 }
 
 MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}
-MessageRecorder::~MessageRecorder() { SetMessageSink(previous_); }
+MessageRecorder::~MessageRecorder() {
+    SetMessageSink(previous_);
+}
 void MessageRecorder::ShowMessage(std::string_view text, std::string_view) {
     texts.emplace_back(text);
 }
@@ -120,7 +122,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;

@@ -9,7 +9,7 @@
 
 // A fresh temporary folder, removed with everything in it at the end of the test.
 class TempDir final {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,14 +23,14 @@ public:
     // folder, for tests that run a part of themselves as an ordinary user.
     void OpenToEveryone() const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Collects the messages shown while it lives instead of showing them, and answers the
 // questions asked with `answer`, keeping their texts in `questions`.
 class MessageRecorder final : public MessageSink {
-public:
+  public:
     MessageRecorder();
     ~MessageRecorder() override;
     MessageRecorder(const MessageRecorder&) = delete;
@@ -42,20 +42,20 @@ public:
     std::vector<std::string> questions;
     bool answer = false;
 
-private:
+  private:
     MessageSink* previous_;
 };
 
 // Limits the size of files this process may write, for as long as it lives: writes
 // beyond it fail as on a full disk.
 class FileSizeLimit final {
-public:
+  public:
     explicit FileSizeLimit(long bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     unsigned long long oldSoft_;
     void (*oldHandler_)(int);
 };

@@ -1,10 +1,9 @@
 // What makes the program fit the desktop: files dropped on the window, the graph and
 // the final-test rows on the clipboard, Qt's own texts in the program's language, and
 // the peak search from the settings menu.
+#include <cstring>
 #include <QAction>
 #include <QApplication>
-#include <QTableWidget>
-#include <cstring>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>

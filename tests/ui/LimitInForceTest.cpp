@@ -148,8 +148,7 @@ TEST_F(LimitInForceTest, SavingTheTableInForceInTheEditorJudgesByItAtOnce) {
         QComboBox& limits = dialog->Combo(kLimitStandard);
         ASSERT_EQ(limits.currentText(), QStringLiteral("CISPR32A-CE"));
         QTimer::singleShot(0, [dialog] {
-            auto* editor =
-                qobject_cast<CCorrectionTableDialog*>(QApplication::activeModalWidget());
+            auto* editor = qobject_cast<CCorrectionTableDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);
             editor->list().SetItemText(0, 2, QStringLiteral("49.000"));
             QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("ok")),

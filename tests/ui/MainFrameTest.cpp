@@ -121,9 +121,27 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "  关于 Ravur(&A)...",
                                               });
 
-const Lines kFullToolBar = {"新建", "打开", "保存", "|", "剪切 (disabled)", "复制",
-                            "粘贴 (disabled)", "|", "打印", "|", "关于", "|", "", "", "", "", "|",
-                            "", " (disabled)", "|", ""};
+const Lines kFullToolBar = {"新建",
+                            "打开",
+                            "保存",
+                            "|",
+                            "剪切 (disabled)",
+                            "复制",
+                            "粘贴 (disabled)",
+                            "|",
+                            "打印",
+                            "|",
+                            "关于",
+                            "|",
+                            "",
+                            "",
+                            "",
+                            "",
+                            "|",
+                            "",
+                            " (disabled)",
+                            "|",
+                            ""};
 
 using MainFrameTest = ShellTest;
 

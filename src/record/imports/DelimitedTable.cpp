@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsFrequencyName(std::string_view name) { return HasWordStarting(name, "freq"); }
+bool IsFrequencyName(std::string_view name) {
+    return HasWordStarting(name, "freq");
+}
 
 // The delimiter a header row is written with: tabs before semicolons before commas,
 // outside quotes; 0 for none.
@@ -302,8 +304,9 @@ bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout, std:
         if (delimiter == 0)
             continue;
         const std::vector<std::string> names = SplitFields(lines[i], delimiter);
-        if (names.size() < 2 ||
-            std::none_of(names.begin(), names.end(), [](const std::string& n) { return IsFrequencyName(n); }))
+        if (names.size() < 2 || std::none_of(names.begin(), names.end(), [](const std::string& n) {
+                return IsFrequencyName(n);
+            }))
             continue;
         TableLayout t;
         t.headerLine = i;
@@ -374,9 +377,9 @@ ImportLine DelimitedTableReader::Classify(const TableLayout& layout, std::string
     out.kind = ImportLine::Bad;
     SplitFieldViews(line, layout.delimiter, fields);
     const bool comma = layout.decimalComma;
-    const std::optional<double> f =
-        layout.freqColumn < fields.size() ? ParseNumber(fields[layout.freqColumn], comma)
-                                          : std::nullopt;
+    const std::optional<double> f = layout.freqColumn < fields.size()
+                                        ? ParseNumber(fields[layout.freqColumn], comma)
+                                        : std::nullopt;
     // A level cell may be empty where its trace lacks the frequency; anything else that
     // is no number makes the row one that cannot be read.
     auto level = [&](long column, bool& has, float& value) {
@@ -468,7 +471,8 @@ std::optional<std::string> DateAndTime(std::string_view line) {
         while (t < line.size() && line[t] == ' ')
             ++t;
         std::size_t h = digits(t);
-        if (h > 0 && h <= 2 && t + h < line.size() && line[t + h] == ':' && digits(t + h + 1) == 2) {
+        if (h > 0 && h <= 2 && t + h < line.size() && line[t + h] == ':' &&
+            digits(t + h + 1) == 2) {
             end = t + h + 3;
             if (end < line.size() && line[end] == ':' && digits(end + 1) == 2)
                 end += 3;

@@ -28,7 +28,7 @@ struct ImportLine {
 // growing pieces, so that a trace of millions of points is neither copied point by
 // point nor over and over.
 class TraceAppender final {
-public:
+  public:
     explicit TraceAppender(SpectrumTrace& trace) : trace_(trace) {}
     ~TraceAppender() { Finish(); }
     TraceAppender(const TraceAppender&) = delete;
@@ -44,7 +44,7 @@ public:
     // The points added so far become part of the trace.
     void Finish();
 
-private:
+  private:
     void Grow();
 
     SpectrumTrace& trace_;
@@ -68,7 +68,7 @@ class TraceExportReader final {
     // level after it, as an auto peak detector gives), or other text.
     static ImportLine Classify(std::string_view line, std::vector<std::string_view>& fields);
 
-private:
+  private:
     void Row(double freq, float level);
     void Other(std::string_view line);
     void Key(std::string_view key, std::string_view value, std::string_view unit);
@@ -110,7 +110,7 @@ private:
 
 // A delimited table, line by line, as RecognizeImport laid it out.
 class DelimitedTableReader final {
-public:
+  public:
     DelimitedTableReader(const TableLayout& layout, SpectrumTrace& main, SpectrumTrace& average,
                          ImportFindings& found);
     void Line(std::string_view line);
@@ -125,7 +125,7 @@ public:
         return layout.headerLine + (layout.namesRow ? 1 : 0) + (layout.unitRow ? 1 : 0);
     }
 
-private:
+  private:
     void Preamble(std::string_view line);
 
     const TableLayout& layout_;

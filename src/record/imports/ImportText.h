@@ -16,8 +16,7 @@
 // ISO-8859-1.
 
 // A line the LF walk gives, split further at the CRs within it.
-template <typename OnLine>
-bool SplitAtCr(std::string_view line, OnLine& onLine) {
+template <typename OnLine> bool SplitAtCr(std::string_view line, OnLine& onLine) {
     for (;;) {
         const std::size_t cr = line.find('\r');
         const std::string_view part = line.substr(0, cr);
@@ -39,8 +38,7 @@ bool SplitAtCr(std::string_view line, OnLine& onLine) {
 template <typename OnLine> bool ForEachImportLine(std::string_view data, OnLine&& onLine) {
     return ForEachLine(data, [&](std::string_view line) { return SplitAtCr(line, onLine); });
 }
-template <typename OnLine>
-bool ForEachImportLine(InputFile& file, OnLine&& onLine) {
+template <typename OnLine> bool ForEachImportLine(InputFile& file, OnLine&& onLine) {
     return ForEachLine(file, [&](std::string_view line) { return SplitAtCr(line, onLine); });
 }
 

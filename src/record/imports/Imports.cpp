@@ -113,8 +113,12 @@ std::optional<std::size_t> LineOffset(std::string_view head, std::size_t index) 
     return at;
 }
 
-std::uint64_t SizeOf(const InputFile& file) { return file.Length(); }
-std::uint64_t SizeOf(std::string_view bytes) { return bytes.size(); }
+std::uint64_t SizeOf(const InputFile& file) {
+    return file.Length();
+}
+std::uint64_t SizeOf(std::string_view bytes) {
+    return bytes.size();
+}
 
 // The lines from `begin` (where a line begins after an LF) to the end, classified on
 // several threads in blocks, then taken in file order: `take(line, text)`.
@@ -126,8 +130,8 @@ void TakeInParallel(const Source& source, std::uint64_t begin, unsigned threads,
         std::vector<std::pair<std::size_t, std::string>> texts; // of the Other lines
     };
     const std::uint64_t end = SizeOf(source);
-    const std::uint64_t count =
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads * 4u, (end - begin) / kBlockBytes));
+    const std::uint64_t count = std::max<std::uint64_t>(
+        1, std::min<std::uint64_t>(threads * 4u, (end - begin) / kBlockBytes));
     std::vector<Block> blocks(count);
     RunOnThreads(threads, count, [&](std::size_t k) {
         const std::uint64_t from = begin + (end - begin) * k / count;

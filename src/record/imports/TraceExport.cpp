@@ -168,7 +168,9 @@ ImportLine TraceExportReader::Classify(std::string_view line,
     return out;
 }
 
-void TraceExportReader::Line(std::string_view line) { Take(Classify(line, fields_), line); }
+void TraceExportReader::Line(std::string_view line) {
+    Take(Classify(line, fields_), line);
+}
 
 void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
     if (line.kind == ImportLine::Row)
