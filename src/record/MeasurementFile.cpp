@@ -31,18 +31,26 @@ MeasurementContent ChooseContent(std::uint64_t length, std::span<const unsigned 
     if (BeginsWithReceiverTextKey(text))
         return MeasurementContent::ReceiverText;
     // Records before the exports: the bytes of real records may happen to look like a
-    // table, while a text (which holds no NUL byte) is never taken for records. UTF-16
-    // text holds NUL bytes but opens with its byte order mark.
+    // table, while a text (which holds no NUL byte) is never taken for records.
+    const bool binary = HoldsNulByte(head);
+    MeasurementContent records = MeasurementContent::None;
+    if (binary && length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
+        records = MeasurementContent::Records18;
+    else if (binary && length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
+        records = MeasurementContent::Records26;
+    // UTF-16 text holds NUL bytes too, and its characters read as records of tiny
+    // numbers; it opens with a byte order mark. The first two bytes of a record are
+    // not read, so real records may begin with the same two bytes: they are taken for
+    // text only when the text is an export.
     const bool utf16 = head.size() >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) ||
                                             (head[0] == 0xFE && head[1] == 0xFF));
-    const bool binary = HoldsNulByte(head) && !utf16;
-    if (binary && length % 18 == 0 && RecordsHoldAMeasurement(head, 18))
-        return MeasurementContent::Records18;
-    if (binary && length % 26 == 0 && RecordsHoldAMeasurement(head, 26))
-        return MeasurementContent::Records26;
+    if (records != MeasurementContent::None && !utf16)
+        return records;
     import = RecognizeImport(text, length <= head.size());
     if (import.format != ImportFormat::None)
         return MeasurementContent::Import;
+    if (records != MeasurementContent::None)
+        return records;
     if (anyKeyLine())
         return MeasurementContent::ReceiverText;
     return MeasurementContent::None;

@@ -4,7 +4,8 @@
 // numbers within ±10^6 is skipped and counted; the first record read starts the scan
 // range and the last one ends it, at a step of 0.002. A file without a NUL byte in its
 // first 64 KiB, or whose records are mostly no measurement or have no frequency above
-// 0, holds no records.
+// 0, holds no records; bytes that begin with a UTF-16 byte order mark and read as
+// another instrument's export are that export.
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::to_string(opened.fileKind));
         return 0;
     }
+    // Bytes that begin with a UTF-16 byte order mark are another instrument's export
+    // when they read as one; only then are they not records.
+    const bool byteOrderMark =
+        size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    if (byteOrderMark && opened.opened && opened.fileKind == kFileReceiverText &&
+        !r.store.import.format.empty())
+        return 0;
     FUZZ_CHECK(opened.opened && opened.fileKind == (R == 18 ? kFileRecords18 : kFileRecords26),
                std::to_string(R) + "-byte records opened as kind " +
                    std::to_string(opened.fileKind));

@@ -168,6 +168,13 @@ TEST(OpenMeasurementFile, WhatHoldsAMeasurement) {
         {"26-byte records", Record26(10.0, 50.0, 40.0) + Record26(20.0, 51.0, 41.0),
          kFileRecords26},
         {"records whose bytes look like a table", RecordsThatLookLikeATable(), kFileRecords18},
+        // The two bytes before a record's frequency are not read and may be anything,
+        // a UTF-16 byte order mark included.
+        {"18-byte records beginning FF FE",
+         "\xFF\xFE" + Record18(10.0, 50.0).substr(2) + Record18(20.0, 51.0), kFileRecords18},
+        {"26-byte records beginning FE FF",
+         "\xFE\xFF" + Record26(10.0, 50.0, 40.0).substr(2) + Record26(20.0, 51.0, 41.0),
+         kFileRecords26},
     };
     TempDir dir;
     for (const Case& c : cases) {
