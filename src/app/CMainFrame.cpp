@@ -20,6 +20,7 @@
 
 #include "app/ToolbarIcons.h"
 #include "corrections/SettingsStartUp.h"
+#include "platform/Messages.h"
 #include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
@@ -388,8 +389,14 @@ void CMainFrame::RestoreSettingsNow() {
     if (!firstPaintPending_)
         return;
     firstPaintPending_ = 0;
-    RunSettingsStartUp(gParams, gStore, workingDirectory, SettingsFile::WriteBackWhenShort,
-                       &settingsAtStart_);
+    const StartUpFailures failures = RunSettingsStartUp(
+        gParams, gStore, workingDirectory, SettingsFile::WriteBackWhenShort, &settingsAtStart_);
+    // In the order the start-up met them; the settings file's message has no caption.
+    if (failures.settingsFile)
+        ShowMessage(
+            SaveFailedText(failures.settingsFile->path, failures.settingsFile->errorNumber));
+    if (failures.limitStandard)
+        ShowMessage(failures.limitStandard->message, kAppTitle);
     settingsRestored_ = true;
 }
 
@@ -398,7 +405,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // started: only what this window changed is written over them. A window closed
     // before it read the settings has changed none.
     if (settingsRestored_)
-        saveParamChanges(gParams, settingsAtStart_, workingDirectory);
+        if (const std::optional<WriteFailure> failure =
+                saveParamChanges(gParams, settingsAtStart_, workingDirectory))
+            ShowMessage(SaveFailedText(failure->path, failure->errorNumber));
     event->accept();
 }
 

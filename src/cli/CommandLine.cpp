@@ -587,7 +587,14 @@ std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& st
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
                     std::ostream& err, int* replacedFinalTests) {
-    RunSettingsStartUp(params, store, workingFolder);
+    const StartUpFailures startUp = RunSettingsStartUp(params, store, workingFolder);
+    // A standard named on the command line takes the place of the settings' one, which
+    // then plays no part in the command.
+    if (startUp.limitStandard && !command.limit) {
+        err << "ravur: cannot read limit standard " << Cp936ToUtf8(startUp.limitStandard->name)
+            << ": " << startUp.limitStandard->reason << '\n';
+        return false;
+    }
     opened = OpenMeasurementFileKeepingOnFailure(command.file, params, store);
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
@@ -595,9 +602,14 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
     }
     if (command.limit) {
         const std::optional<std::string> name = Utf8ToCp936(*command.limit);
-        if (!name || !PutStandardInForce(workingFolder, *name, store)) {
-            err << "ravur: no limit standard \"" << *command.limit << "\" in "
-                << SysdataPath(workingFolder, "") << '\n';
+        std::optional<TableLoadFailure> unreadable;
+        if (!name || !PutStandardInForce(workingFolder, *name, store, &unreadable)) {
+            if (unreadable)
+                err << "ravur: cannot read limit standard " << *command.limit << ": "
+                    << unreadable->reason << '\n';
+            else
+                err << "ravur: no limit standard \"" << *command.limit << "\" in "
+                    << SysdataPath(workingFolder, "") << '\n';
             return false;
         }
     }

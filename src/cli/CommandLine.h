@@ -59,7 +59,8 @@ std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& st
 // records as the document does, then, where asked, puts the named standard in force and
 // runs the peak search, its separations on the graph's whole axis in the settings'
 // scale (logFreqAxis). False, told on `err`, when the file cannot be opened or holds no
-// measurement, or the standard is not there.
+// measurement, or the standard is not there, or the standard in force (the settings' or
+// the named one) cannot be read.
 // `replacedFinalTests` (if given) receives the number of final-test rows of the file
 // that the peak search replaced.
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,

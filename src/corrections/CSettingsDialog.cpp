@@ -61,8 +61,9 @@ constexpr std::array<GroupLayout, 3> kLayouts = {{
 
 } // namespace
 
-void ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
-                              const std::string& folder, const TableSelection& selection) {
+std::vector<TableLoadFailure> ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
+                                                       const std::string& folder,
+                                                       const TableSelection& selection) {
     for (TableKind kind : kKinds)
         if (const std::optional<std::string>& name = selection[kind])
             SetTextField(NameField(params, kind), *name);
@@ -70,15 +71,18 @@ void ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
     // when a name is now empty or its file is gone.
     store.limits = LimitTable{};
     store.pkqpTransducer = TransducerTable{};
-    if (!GetTextField(params.limitName).empty())
-        LoadLimitStandard(params, store, folder);
-    if (!GetTextField(params.transducerName).empty())
-        LoadTransducer(kPkQpTransducer, params, store, folder);
-    if (!GetTextField(params.avTransducerName).empty())
-        LoadTransducer(kAvTransducer, params, store, folder);
+    std::vector<TableLoadFailure> failures;
+    // A braced list is evaluated in order: the limit standard, then PK/QP, then AV.
+    for (const std::optional<TableLoadFailure>& failure :
+         {LoadLimitStandard(params, store, folder),
+          LoadTransducer(kPkQpTransducer, params, store, folder),
+          LoadTransducer(kAvTransducer, params, store, folder)})
+        if (failure)
+            failures.push_back(*failure);
     // What the engineer chose now judges the measurement shown and every one opened
     // after it that brings no limit lines of its own.
     TakeTablesAsChosen(params, store);
+    return failures;
 }
 
 CSettingsDialog::CSettingsDialog(MeasurementParams& params, DataStore& store, std::string folder,
@@ -254,7 +258,9 @@ void CSettingsDialog::OnOk() {
     TableSelection selection;
     for (TableKind kind : kKinds)
         selection[kind] = SelectedName(kind);
-    ApplyMeasurementSettings(params_, store_, folder_, selection);
+    for (const TableLoadFailure& failure :
+         ApplyMeasurementSettings(params_, store_, folder_, selection))
+        ShowMessage(failure.message, kAppTitle);
     if (repaintView_)
         repaintView_();
     accept();

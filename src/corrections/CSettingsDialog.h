@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "corrections/CCorrectionTableDialog.h"
 #include "corrections/CorrectionTable.h"
@@ -20,10 +21,11 @@ using TableSelection = std::array<std::optional<std::string>, 3>;
 // Confirms the settings: stores each selected name in its field of `params` (a group
 // without a selection keeps its name), empties the limit table and the PK/QP
 // transducer, and loads the three tables named now, which become the chosen ones and
-// those in force. The AV transducer is loaded over its old values. A table that cannot
-// be opened is reported by its loader.
-void ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
-                              const std::string& folder, const TableSelection& selection);
+// those in force. The AV transducer is loaded over its old values. Returns the tables
+// that could not be read, in the order they were loaded (limit standard, PK/QP, AV).
+std::vector<TableLoadFailure> ApplyMeasurementSettings(MeasurementParams& params, DataStore& store,
+                                                       const std::string& folder,
+                                                       const TableSelection& selection);
 
 // The dialog "测量设置": one group each for the limit standard, the PK/QP transducer
 // and the AV transducer, each with a list of the tables of its kind in `sysdata` and

@@ -9,7 +9,6 @@
 
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
-#include "platform/Messages.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kAppTitle = "Ravur";
 constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
 constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
 constexpr std::size_t kMaxNameBytes = 12;
@@ -75,12 +73,27 @@ void FillTable(const std::vector<CorrectionPoint>& points, float (&freq)[N], flo
     }
 }
 
-std::optional<std::vector<CorrectionPoint>> ReadTableOf(const std::string& folder, TableKind kind,
-                                                        std::string_view name) {
-    std::optional<std::string> path = TablePath(folder, kind, name);
+// The points of a table, or why its file could not be read.
+struct TableRead {
+    std::optional<std::vector<CorrectionPoint>> points;
+    std::string reason;
+};
+
+std::vector<CorrectionPoint> ReadOpenTable(InputFile& file);
+
+TableRead ReadTableOf(const std::string& folder, TableKind kind, std::string_view name) {
+    const std::optional<std::string> path = TablePath(folder, kind, name);
     if (!path)
-        return std::nullopt;
-    return ReadCorrectionTable(*path);
+        return {std::nullopt, "no file may have this name"};
+    InputFile file;
+    if (!file.Open(*path))
+        return {std::nullopt, file.error()};
+    return {ReadOpenTable(file), {}};
+}
+
+TableLoadFailure LoadFailure(TableKind kind, std::string_view name, std::string reason) {
+    return {kind, std::string(name),
+            kind == kLimitStandard ? kLimitLoadFailed : kTransducerLoadFailed, std::move(reason)};
 }
 
 } // namespace
@@ -132,13 +145,21 @@ std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text) {
     return points;
 }
 
+namespace {
+
+std::vector<CorrectionPoint> ReadOpenTable(InputFile& file) {
+    std::vector<CorrectionPoint> points;
+    ForEachLine(file, [&](std::string_view line) { TableLine(line, points); });
+    return points;
+}
+
+} // namespace
+
 std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path) {
     InputFile file;
     if (!file.Open(path))
         return std::nullopt;
-    std::vector<CorrectionPoint> points;
-    ForEachLine(file, [&](std::string_view line) { TableLine(line, points); });
-    return points;
+    return ReadOpenTable(file);
 }
 
 CellCheck CheckTableCell(std::string_view text) {
@@ -208,36 +229,40 @@ bool DeleteCorrectionTable(const std::string& folder, TableKind kind, std::strin
     return path && std::remove(path->c_str()) == 0;
 }
 
-void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::string& folder) {
+std::optional<TableLoadFailure> LoadLimitStandard(MeasurementParams& params, DataStore& store,
+                                                  const std::string& folder) {
     std::string_view name = GetTextField(params.limitName);
     if (name.empty())
-        return;
-    std::optional<std::vector<CorrectionPoint>> points = ReadTableOf(folder, kLimitStandard, name);
-    if (!points) {
-        ShowMessage(kLimitLoadFailed, kAppTitle);
+        return std::nullopt;
+    TableRead read = ReadTableOf(folder, kLimitStandard, name);
+    if (!read.points) {
+        // The name goes with the failure: the field is emptied next.
+        TableLoadFailure failure = LoadFailure(kLimitStandard, name, std::move(read.reason));
         ClearTextField(params.limitName);
-        return;
+        return failure;
     }
-    FillTable(*points, store.limits.limitFreq, store.limits.limitLevel);
+    FillTable(*read.points, store.limits.limitFreq, store.limits.limitLevel);
+    return std::nullopt;
 }
 
-void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
-                    const std::string& folder) {
+std::optional<TableLoadFailure> LoadTransducer(TableKind kind, MeasurementParams& params,
+                                               DataStore& store, const std::string& folder) {
     bool pkqp = kind == kPkQpTransducer;
+    const TableKind fileKind = pkqp ? kPkQpTransducer : kAvTransducer;
     std::string_view name =
         pkqp ? GetTextField(params.transducerName) : GetTextField(params.avTransducerName);
     if (name.empty())
-        return;
-    std::optional<std::vector<CorrectionPoint>> points =
-        ReadTableOf(folder, pkqp ? kPkQpTransducer : kAvTransducer, name);
-    if (!points) {
-        ShowMessage(kTransducerLoadFailed, kAppTitle);
+        return std::nullopt;
+    TableRead read = ReadTableOf(folder, fileKind, name);
+    if (!read.points) {
+        TableLoadFailure failure = LoadFailure(fileKind, name, std::move(read.reason));
         if (pkqp)
             ClearTextField(params.transducerName);
-        return;
+        return failure;
     }
     TransducerTable& table = pkqp ? store.pkqpTransducer : store.avTransducer;
-    FillTable(*points, table.freq, table.factor);
+    FillTable(*read.points, table.freq, table.factor);
+    return std::nullopt;
 }
 
 namespace {
@@ -296,25 +321,28 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
         NameOf(inForce.limitName, inForce.transducerName, inForce.avTransducerName, kind) == name;
     if (!chosen && !shown)
         return false;
-    const std::optional<std::vector<CorrectionPoint>> points = ReadTableOf(folder, kind, name);
-    if (!points)
+    const TableRead read = ReadTableOf(folder, kind, name);
+    if (!read.points)
         return false;
     if (chosen)
-        Refill(TableOf(store.chosen, kind), *points);
+        Refill(TableOf(store.chosen, kind), *read.points);
     if (shown)
-        Refill(TableOf(store, kind), *points);
+        Refill(TableOf(store, kind), *read.points);
     return true;
 }
 
-bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store) {
+bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store,
+                        std::optional<TableLoadFailure>* unreadable) {
     const std::vector<std::string> listed = ListCorrectionTables(folder, kLimitStandard);
     if (std::find(listed.begin(), listed.end(), name) == listed.end())
         return false;
-    const std::optional<std::vector<CorrectionPoint>> points =
-        ReadTableOf(folder, kLimitStandard, name);
-    if (!points)
+    TableRead read = ReadTableOf(folder, kLimitStandard, name);
+    if (!read.points) {
+        if (unreadable)
+            *unreadable = LoadFailure(kLimitStandard, name, std::move(read.reason));
         return false;
-    Refill(TableOf(store, kLimitStandard), *points);
+    }
+    Refill(TableOf(store, kLimitStandard), *read.points);
     SetTextField(store.namesInForce.limitName, name);
     return true;
 }

@@ -24,6 +24,16 @@ enum TableKind : int {
     kAvTransducer = 2,
 };
 
+// A table named in the settings that could not be loaded: which one, the program's
+// message for it ("打开限值标准文件失败", "打开传导因子文件失败", UTF-8) and why its file
+// could not be read, in the system's words.
+struct TableLoadFailure {
+    TableKind kind = kLimitStandard;
+    std::string name; // as the settings hold it, code page 936
+    std::string_view message;
+    std::string reason;
+};
+
 struct CorrectionPoint {
     int id = 0;
     float freq = 0.0f;
@@ -70,8 +80,11 @@ std::vector<std::string> ListCorrectionTables(const std::string& folder, TableKi
 bool DeleteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name);
 
 // Reads the table named by `limitName` into the limit table (without clearing it
-// first). A missing file shows "打开限值标准文件失败" and empties `limitName`.
-void LoadLimitStandard(MeasurementParams& params, DataStore& store, const std::string& folder);
+// first). A file that cannot be read empties `limitName` and is returned, with the
+// message "打开限值标准文件失败"; nothing is returned when the table was read or no
+// name is set.
+std::optional<TableLoadFailure> LoadLimitStandard(MeasurementParams& params, DataStore& store,
+                                                  const std::string& folder);
 
 // After the table `name` of `kind` was written: where it is the chosen table of its kind,
 // or the one in force, that table is read again (emptied first). True when a table
@@ -82,10 +95,13 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
 
 // Puts the limit standard `name` of `folder`'s sysdata in force under its name, in place
 // of the file's own lines or the chosen standard, for one command. False, with nothing
-// changed, when the settings would not list it or it cannot be read.
-bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store);
+// changed, when the settings would not list it or it cannot be read; in the second case
+// `unreadable` (if given) receives why.
+bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store,
+                        std::optional<TableLoadFailure>* unreadable = nullptr);
 
-// Reads the PK/QP or AV transducer named in the settings into its table. A missing
-// file shows "打开传导因子文件失败"; the PK/QP name is then emptied, the AV name kept.
-void LoadTransducer(TableKind kind, MeasurementParams& params, DataStore& store,
-                    const std::string& folder);
+// Reads the PK/QP or AV transducer named in the settings into its table. A file that
+// cannot be read is returned, with the message "打开传导因子文件失败"; the PK/QP name is
+// then emptied, the AV name kept.
+std::optional<TableLoadFailure> LoadTransducer(TableKind kind, MeasurementParams& params,
+                                               DataStore& store, const std::string& folder);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "corrections/CorrectionTable.h"
+#include "platform/FileIo.h"
 
 struct MeasurementParams;
 struct DataStore;
@@ -10,11 +14,20 @@ struct DataStore;
 // never writes into the working folder.
 enum class SettingsFile { ReadOnly, WriteBackWhenShort };
 
+// What the start-up could not do, in the order it was tried: write back a missing or
+// short `param.bin`, load the limit standard the settings name. The window tells each
+// as it always told it; the command line fails on the standard.
+struct StartUpFailures {
+    std::optional<WriteFailure> settingsFile;
+    std::optional<TableLoadFailure> limitStandard;
+};
+
 // The settings start-up of the program, run once: defaults, `param.bin` of the working
 // folder, defaults again (so the defaulted fields never come from the file), then the
 // limit standard named in the settings, which is then the chosen one and in force.
 // `asRead` (if given) receives the record as the file and the defaults made it, before
 // the limit standard was looked for: what a window that changes nothing would keep.
-void RunSettingsStartUp(MeasurementParams& params, DataStore& store, const std::string& folder,
-                        SettingsFile file = SettingsFile::ReadOnly,
-                        MeasurementParams* asRead = nullptr);
+StartUpFailures RunSettingsStartUp(MeasurementParams& params, DataStore& store,
+                                   const std::string& folder,
+                                   SettingsFile file = SettingsFile::ReadOnly,
+                                   MeasurementParams* asRead = nullptr);

@@ -103,6 +103,14 @@ class SafeFileWriter final {
     std::size_t used_ = 0;
 };
 
+// A write of one of the user's files that failed: which file, and why as the system's
+// error number. The window tells it in the words of its messages (SaveFailedText), the
+// command line in the system's.
+struct WriteFailure {
+    std::string path;
+    int errorNumber = 0;
+};
+
 // Writes `data` to `path` through a SafeFileWriter. Returns false when the file could
 // not be created; `created` (if given) tells whether the temporary could be made at all.
 // On failure errno tells why.

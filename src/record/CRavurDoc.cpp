@@ -156,7 +156,10 @@ void CRavurDoc::SetAutoReload(bool on) {
 }
 
 bool CRavurDoc::OnSaveDocument(const QString& path) {
-    writeReceiverText(LocalPath(path), gParams, gStore);
+    // The save is told as the program always told it: no caption, and still done.
+    if (const std::optional<WriteFailure> failure =
+            writeReceiverText(LocalPath(path), gParams, gStore))
+        ShowMessage(SaveFailedText(failure->path, failure->errorNumber));
     return true;
 }
 

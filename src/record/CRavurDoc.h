@@ -38,7 +38,8 @@ class CRavurDoc final : public QObject {
     // Opens a measurement file into the records and refreshes the view. False, with
     // the old data kept and a message shown, when the file cannot be read.
     bool OnOpenDocument(const QString& path);
-    // Saves the measurement as a receiver text file.
+    // Saves the measurement as a receiver text file; a file that cannot be written is
+    // told ("保存文件失败", the file and why).
     bool OnSaveDocument(const QString& path);
 
     // Reads the file shown again, after it changed on disk: the view keeps its zoom,

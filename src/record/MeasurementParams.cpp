@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/FileIo.h"
-#include "platform/Messages.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/TextField.h"
@@ -72,15 +71,17 @@ std::string ParamFilePath(const std::string& folder) {
     return SysdataPath(folder, "param.bin");
 }
 
-// Writes the record; silent when the folder does not take the file at all.
-void WriteParamFile(const MeasurementParams& params, const std::string& folder) {
-    const std::string path = ParamFilePath(folder);
+// Writes the record; a folder that does not take the file at all is no failure to tell.
+std::optional<WriteFailure> WriteParamFile(const MeasurementParams& params,
+                                           const std::string& folder) {
+    std::string path = ParamFilePath(folder);
     bool created = false;
     if (!WriteFileSafely(path,
                          std::string_view(reinterpret_cast<const char*>(&params), kParamFileSize),
                          &created) &&
         created)
-        ShowMessage(SaveFailedText(path, errno));
+        return WriteFailure{std::move(path), errno};
+    return std::nullopt;
 }
 
 // Where each field of the record lies, for the save that writes back only the fields a
@@ -184,17 +185,20 @@ std::size_t readParamFile(MeasurementParams& params, const std::string& folder) 
     return got;
 }
 
-void loadParamFile(MeasurementParams& params, const std::string& folder) {
+std::optional<WriteFailure> loadParamFile(MeasurementParams& params, const std::string& folder) {
     if (readParamFile(params, folder) < kParamFileSize)
-        WriteParamFile(params, folder);
+        return WriteParamFile(params, folder);
+    return std::nullopt;
 }
 
-void saveParamFile(const MeasurementParams& params, const std::string& folder) {
-    WriteParamFile(params, folder);
+std::optional<WriteFailure> saveParamFile(const MeasurementParams& params,
+                                          const std::string& folder) {
+    return WriteParamFile(params, folder);
 }
 
-void saveParamChanges(const MeasurementParams& params, const MeasurementParams& atStart,
-                      const std::string& folder) {
+std::optional<WriteFailure> saveParamChanges(const MeasurementParams& params,
+                                             const MeasurementParams& atStart,
+                                             const std::string& folder) {
     const auto* now = reinterpret_cast<const unsigned char*>(&params);
     const auto* before = reinterpret_cast<const unsigned char*>(&atStart);
     std::vector<FieldPlace> changed;
@@ -202,11 +206,11 @@ void saveParamChanges(const MeasurementParams& params, const MeasurementParams& 
         if (std::memcmp(now + f.offset, before + f.offset, f.size) != 0)
             changed.push_back(f);
     if (changed.empty())
-        return;
+        return std::nullopt;
     MeasurementParams merged = params;
     readParamFile(merged, folder);
     auto* out = reinterpret_cast<unsigned char*>(&merged);
     for (const FieldPlace& f : changed)
         std::memcpy(out + f.offset, now + f.offset, f.size);
-    WriteParamFile(merged, folder);
+    return WriteParamFile(merged, folder);
 }

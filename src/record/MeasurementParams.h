@@ -3,7 +3,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/FileIo.h"
 
 struct TestHeader;
 
@@ -142,19 +145,23 @@ void applyDefaults(MeasurementParams& params, TestHeader& header);
 std::size_t readParamFile(MeasurementParams& params, const std::string& folder);
 
 // The window's start-up read: readParamFile, and when the file is missing or shorter
-// than the record, the record as it then stands is written back at once. Silent in
-// every case but a write that fails after the file was begun.
-void loadParamFile(MeasurementParams& params, const std::string& folder);
+// than the record, the record as it then stands is written back at once. Returns the
+// failure of a write that failed after the file was begun, the one failure the user is
+// told of ("保存文件失败", the file and why); nothing in every other case.
+std::optional<WriteFailure> loadParamFile(MeasurementParams& params, const std::string& folder);
 
-// Writes the record to `param.bin`. A folder that does not allow the file is silent; a
-// write that fails after the file was begun reports "保存文件失败" with the file and the
-// reason, and keeps the old file.
-void saveParamFile(const MeasurementParams& params, const std::string& folder);
+// Writes the record to `param.bin`. A folder that does not allow the file is no failure
+// to tell (the program runs on without settings, as without `sysdata`); a write that
+// fails after the file was begun keeps the old file and is returned.
+std::optional<WriteFailure> saveParamFile(const MeasurementParams& params,
+                                          const std::string& folder);
 
 // The save at the close of a window: `param.bin` is read again and only the fields in
 // which `params` differs from `atStart` (the record as the window's start-up read it)
 // are written over it, so that what another window saved meanwhile in the other fields
 // stays. Nothing is written when no field changed. A missing or short file takes the
-// whole of `params` where its bytes are missing.
-void saveParamChanges(const MeasurementParams& params, const MeasurementParams& atStart,
-                      const std::string& folder);
+// whole of `params` where its bytes are missing. A write that fails is returned as
+// saveParamFile returns it.
+std::optional<WriteFailure> saveParamChanges(const MeasurementParams& params,
+                                             const MeasurementParams& atStart,
+                                             const std::string& folder);

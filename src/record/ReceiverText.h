@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,10 @@ std::string FormatReceiverText(const MeasurementParams& params, const DataStore&
                                const std::tm& savedAt);
 
 // Saves the measurement to `path`. The old file is replaced only when the new one has
-// been written completely; on failure "保存文件失败" is shown and false returned.
-bool writeReceiverText(const std::string& path, const MeasurementParams& params,
-                       const DataStore& store);
+// been written completely; nothing is returned then, and on failure which file and why
+// (the window tells it as "保存文件失败").
+std::optional<WriteFailure>
+writeReceiverText(const std::string& path, const MeasurementParams& params, const DataStore& store);
 
 // Whether `line` begins with one of the format's keys: what makes a file one of these.
 bool BeginsWithReceiverTextKey(std::string_view line);

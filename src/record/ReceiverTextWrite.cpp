@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "platform/FileIo.h"
-#include "platform/Messages.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
@@ -221,15 +220,14 @@ std::string FormatReceiverText(const MeasurementParams& p, const DataStore& stor
     return out;
 }
 
-bool writeReceiverText(const std::string& path, const MeasurementParams& params,
-                       const DataStore& store) {
+std::optional<WriteFailure> writeReceiverText(const std::string& path,
+                                              const MeasurementParams& params,
+                                              const DataStore& store) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::string text = FormatReceiverText(params, store, local);
-    if (!WriteFileSafely(path, text)) {
-        ShowMessage(SaveFailedText(path, errno));
-        return false;
-    }
-    return true;
+    if (!WriteFileSafely(path, text))
+        return WriteFailure{path, errno};
+    return std::nullopt;
 }

@@ -191,7 +191,7 @@ void ExpectSavingKeepsTheInfo(const std::string& path) {
     std::ostringstream first, again, err;
     ASSERT_EQ(RunInfo(path, dir.path(), params, store, first, err), 0) << err.str();
     MessageRecorder messages;
-    ASSERT_TRUE(writeReceiverText(dir.File("saved.bsa"), params, store));
+    ASSERT_FALSE(writeReceiverText(dir.File("saved.bsa"), params, store).has_value());
     MeasurementParams params2{};
     DataStore store2;
     ASSERT_EQ(RunInfo(dir.File("saved.bsa"), dir.path(), params2, store2, again, err), 0);
@@ -225,7 +225,7 @@ TEST(InfoCommand, ASavedFileGivesTheInfoOfTheFileItCameFrom) {
     DataStore store;
     std::ostringstream out, err;
     ASSERT_EQ(RunInfo(dir.File("m.bsa"), dir.path(), params, store, out, err), 0);
-    ASSERT_TRUE(writeReceiverText(dir.File("again.bsa"), params, store));
+    ASSERT_FALSE(writeReceiverText(dir.File("again.bsa"), params, store).has_value());
     const std::string saved = ReadFileBytes(dir.File("again.bsa"));
     EXPECT_TRUE(saved.starts_with("operator:Li Ming\r\ntestorgan:EMC Lab 2\r\n")) << saved;
     EXPECT_TRUE(saved.ends_with("tdrfilename:LISN 1\r\ntdrfreq:0.150 tdrlev:0.500\r\n")) << saved;
@@ -372,6 +372,56 @@ TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
             EXPECT_EQ(status, 1);
             EXPECT_FALSE(FileExists(command.out));
         }
+    }
+}
+
+// A limit standard that cannot be read fails the command with status 1 and one line
+// that names it and says why: the one the settings choose (unless --limit puts another
+// in force for the command), and one that --limit names and the settings list but whose
+// file is not there. Nothing is shown as a message box and nothing is written.
+TEST(LimitOption, AStandardThatCannotBeReadIsOneLineAndStatusOne) {
+    LimitFolder f;
+    // Listed as "Twice" (both extensions are taken off), read from Twice.lmt: not there.
+    WriteFileBytes(SysdataPath(f.folder, "Twice.lmt.lmt"), "id=0 freq=1 level=50\n");
+    const std::string gone = std::strerror(ENOENT);
+    const struct {
+        const char* chosen; // the settings' standard
+        std::optional<std::string> limit;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"CISPR32B-CE", "Twice", 1, "ravur: cannot read limit standard Twice: " + gone + "\n"},
+        {"Gone", std::nullopt, 1, "ravur: cannot read limit standard Gone: " + gone + "\n"},
+        {"../Gone", std::nullopt, 1,
+         "ravur: cannot read limit standard ../Gone: no file may have this name\n"},
+        {"Gone", "CISPR32A-CE", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " " + c.limit.value_or("-"));
+        MeasurementParams chosen{};
+        DataStore scratch;
+        applyDefaults(chosen, scratch.testHeader);
+        SetTextField(chosen.limitName, c.chosen);
+        saveParamFile(chosen, f.folder);
+        const std::string settings = f.Settings();
+        MessageRecorder messages;
+        FileCommand command;
+        command.file = SamplePath("sample.bsa");
+        command.limit = c.limit;
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunInfo(command, f.folder, params, store, out, err), c.status);
+        EXPECT_EQ(err.str(), c.line);
+        EXPECT_EQ(out.str().empty(), c.status != 0);
+        command.out = f.dir.File("x.bsa");
+        std::ostringstream errors;
+        EXPECT_EQ(RunConvert(command, f.folder, params, store, errors), c.status);
+        EXPECT_EQ(errors.str(), c.line);
+        EXPECT_EQ(FileExists(command.out), c.status == 0);
+        std::remove(command.out.c_str());
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(f.Settings(), settings);
     }
 }
 

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -127,9 +129,13 @@ TEST(CorrectionTable, AReadOnlyTableFileIsNotReplacedAndAPipeIsNotRead) {
     DataStore store;
     SetTextField(params.limitName, "Pipe");
     MessageRecorder messages;
-    LoadLimitStandard(params, store, folder);
+    const std::optional<TableLoadFailure> failure = LoadLimitStandard(params, store, folder);
     ::alarm(0);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "打开限值标准文件失败");
+    EXPECT_EQ(failure->name, "Pipe");
+    EXPECT_EQ(failure->reason, "is a named pipe, not a regular file");
+    EXPECT_TRUE(messages.texts.empty()); // the window tells it, not the loader
     EXPECT_EQ(ListCorrectionTables(folder, kLimitStandard), std::vector<std::string>{"Locked"});
     EXPECT_FALSE(WriteCorrectionTable(folder, kLimitStandard, "Pipe", {}));
 }
@@ -155,8 +161,13 @@ TEST(CorrectionTable, ListingMatchesTheExtensionInAnyCaseAndStripsItsTwoForms) {
     MeasurementParams p{};
     DataStore store;
     SetTextField(p.limitName, "Mixed.Lmt");
-    LoadLimitStandard(p, store, folder);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    const std::optional<TableLoadFailure> failure = LoadLimitStandard(p, store, folder);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, kLimitStandard);
+    EXPECT_EQ(failure->message, "打开限值标准文件失败");
+    EXPECT_EQ(failure->name, "Mixed.Lmt"); // the name it had before it was emptied
+    EXPECT_EQ(failure->reason, std::strerror(ENOENT));
+    EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(GetTextField(p.limitName), "");
 }
 
@@ -174,9 +185,12 @@ TEST(CorrectionTable, UnsafeNamesNeverReachTheFileSystem) {
     MeasurementParams p{};
     DataStore store;
     SetTextField(p.limitName, "../secret");
-    LoadLimitStandard(p, store, folder);
+    const std::optional<TableLoadFailure> failure = LoadLimitStandard(p, store, folder);
     EXPECT_EQ(store.limits.limitFreq[0], 0.0f);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"打开限值标准文件失败"});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "打开限值标准文件失败");
+    EXPECT_EQ(failure->reason, "no file may have this name");
+    EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{});
     // A double-byte character whose second byte is a backslash is no separator.
     std::string cn = *Utf8ToCp936("乗"); // 0x81 0x5C
@@ -199,35 +213,40 @@ TEST(CorrectionTable, LoadersFillTheTablesAndHandleFailures) {
     MeasurementParams p{};
     DataStore store;
     SetTextField(p.limitName, "Many");
-    LoadLimitStandard(p, store, folder);
+    EXPECT_FALSE(LoadLimitStandard(p, store, folder).has_value());
     EXPECT_EQ(store.limits.limitFreq[99], 100.0f); // the first 100 points
     EXPECT_EQ(store.limits.limitFreq[kTablePoints], 0.0f);
 
     store.avTransducer.freq[1] = 77.0f; // not cleared by the loader
     SetTextField(p.avTransducerName, "Av");
-    LoadTransducer(kAvTransducer, p, store, folder); // the PK/QP name is empty
+    EXPECT_FALSE(LoadTransducer(kAvTransducer, p, store, folder)); // the PK/QP name is empty
     EXPECT_EQ(store.avTransducer.freq[0], 1.0f);
     EXPECT_EQ(store.avTransducer.freq[1], 77.0f);
     SetTextField(p.transducerName, "Lisn");
-    LoadTransducer(kPkQpTransducer, p, store, folder);
+    EXPECT_FALSE(LoadTransducer(kPkQpTransducer, p, store, folder));
     EXPECT_EQ(store.pkqpTransducer.freq[1], 30.0f); // ids do not decide the slot
     EXPECT_EQ(store.pkqpTransducer.factor[0], 0.5f);
     EXPECT_TRUE(messages.texts.empty());
 
     SetTextField(p.transducerName, "Gone");
     SetTextField(p.avTransducerName, "Gone");
-    LoadTransducer(kPkQpTransducer, p, store, folder);
-    LoadTransducer(kAvTransducer, p, store, folder);
-    EXPECT_EQ(messages.texts,
-              (std::vector<std::string>{"打开传导因子文件失败", "打开传导因子文件失败"}));
+    for (TableKind kind : {kPkQpTransducer, kAvTransducer}) {
+        const std::optional<TableLoadFailure> failure = LoadTransducer(kind, p, store, folder);
+        ASSERT_TRUE(failure.has_value()) << kind;
+        EXPECT_EQ(failure->kind, kind);
+        EXPECT_EQ(failure->name, "Gone");
+        EXPECT_EQ(failure->message, "打开传导因子文件失败");
+        EXPECT_EQ(failure->reason, std::strerror(ENOENT));
+    }
     EXPECT_EQ(GetTextField(p.transducerName), "");
     EXPECT_EQ(GetTextField(p.avTransducerName), "Gone");
+    EXPECT_TRUE(messages.texts.empty());
 
-    // No name: nothing is touched and nothing is said.
+    // No name: nothing is touched and nothing fails.
     MeasurementParams none{};
     DataStore untouched;
-    LoadLimitStandard(none, untouched, folder);
-    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_FALSE(LoadLimitStandard(none, untouched, folder).has_value());
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
@@ -297,7 +316,7 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
         MeasurementParams p{};
         DataStore store;
         SetTextField(p.limitName, s.name);
-        LoadLimitStandard(p, store, shipped);
+        ASSERT_FALSE(LoadLimitStandard(p, store, shipped).has_value()) << s.name;
         ASSERT_TRUE(messages.texts.empty()) << s.name;
         for (const Band& b : s.bands) {
             EXPECT_NEAR(LookupLimit(store.limits, b.f, kQpLine), b.qp, 0.025)

@@ -180,6 +180,7 @@ TEST_F(SettingsDialogTest, AStoredNameWhoseFileIsGone) {
     EXPECT_EQ(messages.texts,
               (std::vector<std::string>{"打开限值标准文件失败", "打开传导因子文件失败",
                                         "打开传导因子文件失败"}));
+    EXPECT_EQ(messages.captions, (std::vector<std::string>{"Ravur", "Ravur", "Ravur"}));
     EXPECT_EQ(Name(params.limitName), "");
     EXPECT_EQ(Name(params.transducerName), "");
     EXPECT_EQ(Name(params.avTransducerName), "GoneV");
@@ -415,6 +416,31 @@ TEST(ApplyMeasurementSettings, StoresTheSelectionAndLoadsOverTheAvTable) {
     EXPECT_EQ(Name(params.transducerName), "ABCDEFGHIJKL");
     EXPECT_EQ(store.pkqpTransducer.freq[0], 7.0f);
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// Without the dialog nothing is shown: the tables that could not be read come back, in
+// the order they were loaded, for the window to tell.
+TEST(ApplyMeasurementSettings, ReturnsTheTablesThatCouldNotBeRead) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    MessageRecorder messages;
+    WriteTable(folder, "Here.tdr", "id=0 freq=7 level=7\n");
+    MeasurementParams params{};
+    DataStore store;
+    SetTextField(params.limitName, "GoneL");
+    SetTextField(params.avTransducerName, "GoneV");
+    const std::vector<TableLoadFailure> failures =
+        ApplyMeasurementSettings(params, store, folder, {std::nullopt, "Here", std::nullopt});
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].kind, kLimitStandard);
+    EXPECT_EQ(failures[0].name, "GoneL");
+    EXPECT_EQ(failures[0].message, "打开限值标准文件失败");
+    EXPECT_EQ(failures[1].kind, kAvTransducer);
+    EXPECT_EQ(failures[1].name, "GoneV");
+    EXPECT_EQ(failures[1].message, "打开传导因子文件失败");
+    EXPECT_EQ(store.pkqpTransducer.freq[0], 7.0f);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(ApplyMeasurementSettings(params, store, folder, {"", "Here", ""}).empty());
 }
 
 } // namespace

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TakeMessageCount();
 
     Records r;
-    RunSettingsStartUp(r.params, r.store, folder, SettingsFile::WriteBackWhenShort);
+    const StartUpFailures failures =
+        RunSettingsStartUp(r.params, r.store, folder, SettingsFile::WriteBackWhenShort);
 
     // The record as the file leaves it, then with the defaults over it.
     Records loaded;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&loaded.params, data, std::min(size, kParamFileSize));
     Records expected = loaded;
     applyDefaults(expected.params, expected.store.testHeader);
-    const std::string_view name = GetTextField(expected.params.limitName);
+    const std::string name(GetTextField(expected.params.limitName)); // a copy: emptied below
     const bool known = name == "Flat";
     if (!name.empty() && !known)
         ClearTextField(expected.params.limitName);
@@ -73,8 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(RecordsDifference(r, expected).empty(),
                "the start-up from " + std::to_string(size) +
                    " bytes: " + RecordsDifference(r, expected));
-    FUZZ_CHECK(TakeMessageCount() == (!name.empty() && !known ? 1 : 0),
-               "a limit standard named \"" + Printable(name) + "\" and the messages do not agree");
+    FUZZ_CHECK(failures.limitStandard.has_value() == (!name.empty() && !known),
+               "a limit standard named \"" + Printable(name) + "\" and its failure do not agree");
+    FUZZ_CHECK(!failures.limitStandard || failures.limitStandard->name == name,
+               "the failure of the limit standard names another");
+    FUZZ_CHECK(!failures.settingsFile, "the write-back of param.bin failed");
+    FUZZ_CHECK(TakeMessageCount() == 0, "the start-up showed a message itself");
 
     std::string after;
     FUZZ_CHECK(ReadWholeFile(path, after), "param.bin is gone after the start-up");
@@ -84,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         FUZZ_CHECK(after == bytes, "a param.bin of the record's length or more was rewritten");
 
-    saveParamFile(r.params, folder);
+    FUZZ_CHECK(!saveParamFile(r.params, folder), "the close could not write param.bin");
     FUZZ_CHECK(ReadWholeFile(path, after) && after == Bytes(r.params),
                "the close does not write the record as it stands");
     FUZZ_CHECK(std::filesystem::directory_entry(folder + "/sysdata").exists() &&
@@ -93,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "files were left in sysdata beside param.bin and the standard");
 
     Records again;
-    RunSettingsStartUp(again.params, again.store, folder);
+    const StartUpFailures second = RunSettingsStartUp(again.params, again.store, folder);
+    FUZZ_CHECK(!second.limitStandard && !second.settingsFile, "a second start-up failed");
     FUZZ_CHECK(RecordsDifference(again, r).empty(),
                "a second start-up differs: " + RecordsDifference(again, r));
     FUZZ_CHECK(TakeMessageCount() == 0, "a second start-up gave a message");

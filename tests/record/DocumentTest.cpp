@@ -177,4 +177,19 @@ TEST(Document, ANewDocumentKeepsTheData) {
     EXPECT_EQ(f.doc.fileKind, 2);
 }
 
+// A save that fails is told as "保存文件失败" with the file and why, in a box without a
+// caption; the save still counts as done, as it always has.
+TEST(Document, AFailedSaveIsTold) {
+    DocFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(f.Path("a.bsa")));
+    f.chosen = f.Path("no-folder/out.bsa");
+    f.doc.OnFileSave();
+    const std::string failed =
+        "保存文件失败\n" + f.dir.File("no-folder/out.bsa") + "：文件夹不存在";
+    EXPECT_EQ(f.messages.texts, std::vector<std::string>{failed});
+    EXPECT_EQ(f.messages.captions, std::vector<std::string>{""});
+    EXPECT_TRUE(f.doc.OnSaveDocument(f.chosen));
+    EXPECT_EQ(f.messages.texts, (std::vector<std::string>{failed, failed}));
+}
+
 } // namespace

@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Messages.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
@@ -21,11 +23,13 @@ MeasurementParams Filled() {
     return p;
 }
 
-// The start-up order of the settings.
-void StartUp(MeasurementParams& p, TestHeader& h, const std::string& folder) {
+// The start-up order of the settings; a write-back that failed is returned.
+std::optional<WriteFailure> StartUp(MeasurementParams& p, TestHeader& h,
+                                    const std::string& folder) {
     applyDefaults(p, h);
-    loadParamFile(p, folder);
+    std::optional<WriteFailure> failure = loadParamFile(p, folder);
     applyDefaults(p, h);
+    return failure;
 }
 
 TEST(ApplyDefaults, SetsTheDefaultsAndLeavesTheRest) {
@@ -185,8 +189,8 @@ TEST(ParamFile, NoSysdataFolderIsSilent) {
     MessageRecorder messages;
     MeasurementParams p{};
     TestHeader h{};
-    StartUp(p, h, dir.path());
-    saveParamFile(p, dir.path());
+    EXPECT_FALSE(StartUp(p, h, dir.path()).has_value());
+    EXPECT_FALSE(saveParamFile(p, dir.path()).has_value());
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(+p.stopFreq, 30.0);
     EXPECT_FALSE(FileExists(dir.path() + "/sysdata"));
@@ -243,14 +247,30 @@ TEST(ParamFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
     MessageRecorder messages;
     SetTextField(p.eut, "New");
+    MeasurementParams atStart = p;
+    SetTextField(atStart.eut, "Old");
+    std::optional<WriteFailure> failures[3];
     {
         FileSizeLimit fullDisk(100);
-        saveParamFile(p, folder);
+        failures[0] = saveParamFile(p, folder);
+        failures[1] = saveParamChanges(p, atStart, folder);
+        ::unlink((folder + "/sysdata/param.bin").c_str());
+        TestHeader hq{};
+        MeasurementParams q{};
+        failures[2] = StartUp(q, hq, folder); // the write-back of a missing file
     }
+    for (const std::optional<WriteFailure>& failure : failures) {
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->path, folder + "/sysdata/param.bin");
+        EXPECT_EQ(failure->errorNumber, EFBIG);
+        // What the window makes of it: the fixed text, then the file and why.
+        EXPECT_EQ(SaveFailedText(failure->path, failure->errorNumber),
+                  "保存文件失败\n" + folder + "/sysdata/param.bin：文件超出了允许的大小");
+    }
+    EXPECT_TRUE(messages.texts.empty());
+    WriteFileBytes(folder + "/sysdata/param.bin", before);
+    EXPECT_FALSE(saveParamChanges(atStart, atStart, folder).has_value()); // nothing to write
     EXPECT_EQ(ReadFileBytes(folder + "/sysdata/param.bin"), before);
-    // The fixed text, then the file and why on a second line.
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\n" + folder +
-                                                       "/sysdata/param.bin：文件超出了允许的大小"});
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
 }
 
@@ -273,8 +293,7 @@ TEST(ParamFile, AReadOnlyOrOddParamFileIsLeftAsItIsWithoutAWord) {
         MessageRecorder messages;
         MeasurementParams q = p;
         SetTextField(q.eut, "New");
-        saveParamFile(q, folder);
-        return messages.texts.empty();
+        return !saveParamFile(q, folder).has_value() && messages.texts.empty();
     }));
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(FilesIn(folder + "/sysdata"), std::vector<std::string>{"param.bin"});
@@ -288,9 +307,11 @@ TEST(ParamFile, AReadOnlyOrOddParamFileIsLeftAsItIsWithoutAWord) {
         MessageRecorder messages;
         MeasurementParams q{};
         TestHeader hq{};
-        StartUp(q, hq, folder);
-        saveParamFile(q, folder);
+        const bool startUpFailed = StartUp(q, hq, folder).has_value();
+        const bool saveFailed = saveParamFile(q, folder).has_value();
         ::alarm(0);
+        EXPECT_FALSE(startUpFailed);
+        EXPECT_FALSE(saveFailed);
         EXPECT_TRUE(messages.texts.empty());
         EXPECT_EQ(+q.stopFreq, 30.0);
         struct stat st {};

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Cp936.h"
+#include "platform/Messages.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
@@ -513,7 +515,7 @@ TEST(ReceiverTextFiles, WriteAndReadThroughTheFileSystem) {
     TempDir dir;
     Records r = ExampleRecords();
     MessageRecorder messages;
-    ASSERT_TRUE(writeReceiverText(dir.File("m.bsa"), r.params, r.store));
+    ASSERT_FALSE(writeReceiverText(dir.File("m.bsa"), r.params, r.store).has_value());
     Records back;
     resetForTextFile(back.params, back.store);
     ASSERT_TRUE(readReceiverText(dir.File("m.bsa"), back.params, back.store));
@@ -525,24 +527,30 @@ TEST(ReceiverTextFiles, WriteAndReadThroughTheFileSystem) {
     EXPECT_FALSE(untouched.store.textHeaderLoaded);
 }
 
-TEST(ReceiverTextFiles, AFailedSaveSaysSoAndKeepsTheOldFile) {
+// The writer returns what failed and why; telling it is the window's part.
+TEST(ReceiverTextFiles, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     TempDir dir;
     Records r = ExampleRecords();
     MessageRecorder messages;
-    EXPECT_FALSE(writeReceiverText(dir.File("no-folder/m.bsa"), r.params, r.store));
-    EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"保存文件失败\n" + dir.File("no-folder/m.bsa") +
-                                       "：文件夹不存在"});
+    const std::optional<WriteFailure> noFolder =
+        writeReceiverText(dir.File("no-folder/m.bsa"), r.params, r.store);
+    ASSERT_TRUE(noFolder.has_value());
+    EXPECT_EQ(noFolder->path, dir.File("no-folder/m.bsa"));
+    EXPECT_EQ(SaveFailedText(noFolder->path, noFolder->errorNumber),
+              "保存文件失败\n" + dir.File("no-folder/m.bsa") + "：文件夹不存在");
 
     WriteFileBytes(dir.File("m.bsa"), "good old file");
     for (int i = 0; i < 20000; ++i)
         r.store.scanTrace.Set(1.0f + i * 0.001f, 40.0f);
+    std::optional<WriteFailure> fullDisk;
     {
-        FileSizeLimit fullDisk(4096);
-        EXPECT_FALSE(writeReceiverText(dir.File("m.bsa"), r.params, r.store));
+        FileSizeLimit limit(4096);
+        fullDisk = writeReceiverText(dir.File("m.bsa"), r.params, r.store);
     }
+    ASSERT_TRUE(fullDisk.has_value());
+    EXPECT_EQ(fullDisk->errorNumber, EFBIG);
     EXPECT_EQ(ReadFileBytes(dir.File("m.bsa")), "good old file");
-    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});
 }
 
@@ -555,9 +563,10 @@ TEST(ReceiverTextFiles, AFileTheUserMayNotWriteIsNotReplaced) {
     ::chmod(target.c_str(), 0444);
     EXPECT_TRUE(AsOrdinaryUser([&] {
         MessageRecorder messages;
-        return !writeReceiverText(target, r.params, r.store) &&
-               messages.texts ==
-                   std::vector<std::string>{"保存文件失败\n" + target + "：没有写入权限"};
+        const std::optional<WriteFailure> failure = writeReceiverText(target, r.params, r.store);
+        return failure && messages.texts.empty() &&
+               SaveFailedText(failure->path, failure->errorNumber) ==
+                   "保存文件失败\n" + target + "：没有写入权限";
     }));
     EXPECT_EQ(ReadFileBytes(target), "read-only measurement");
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"m.bsa"});

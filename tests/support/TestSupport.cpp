@@ -83,8 +83,9 @@ MessageRecorder::MessageRecorder() : previous_(SetMessageSink(this)) {}
 MessageRecorder::~MessageRecorder() {
     SetMessageSink(previous_);
 }
-void MessageRecorder::ShowMessage(std::string_view text, std::string_view) {
+void MessageRecorder::ShowMessage(std::string_view text, std::string_view caption) {
     texts.emplace_back(text);
+    captions.emplace_back(caption);
 }
 bool MessageRecorder::AskQuestion(std::string_view text, std::string_view) {
     questions.emplace_back(text);

@@ -39,6 +39,7 @@ class MessageRecorder final : public MessageSink {
     void ShowMessage(std::string_view text, std::string_view caption) override;
     bool AskQuestion(std::string_view text, std::string_view caption) override;
     std::vector<std::string> texts;
+    std::vector<std::string> captions; // one for each text, "" for a box without one
     std::vector<std::string> questions;
     bool answer = false;
 

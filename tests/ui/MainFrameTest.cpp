@@ -286,6 +286,7 @@ TEST_F(MainFrameTest, FirstPaintRestoresTheSettingsOnceBeforeTheViewPaints) {
     QTest::qWait(50);
     EXPECT_FALSE(frame->FirstPaintPending());
     EXPECT_EQ(messages_.texts, (std::vector<std::string>{"打开限值标准文件失败"}));
+    EXPECT_EQ(messages_.captions, (std::vector<std::string>{"Ravur"}));
     EXPECT_EQ(GetTextField(gParams.limitName), "");
     EXPECT_EQ(GetTextField(gParams.eut), "EUT-7");
     EXPECT_EQ(std::int32_t{gParams.logFreqAxis}, 1); // a copy: the record is packed
@@ -400,6 +401,29 @@ TEST_F(MainFrameTest, ClosingKeepsWhatAnotherWindowSavedMeanwhile) {
         }
     }
     EXPECT_TRUE(messages_.texts.empty());
+}
+
+// A settings file that cannot be written is told where the window writes it, at the
+// start-up that writes a missing one back and at the close: "保存文件失败" with the
+// file and why, in a box without a caption.
+TEST_F(MainFrameTest, SettingsThatCannotBeWrittenAreTold) {
+    CRavurApp& app = Start();
+    {
+        FileSizeLimit fullDisk(100);
+        app.GetMainFrame()->RestoreSettingsNow();
+    }
+    const std::string failed = "保存文件失败\n" + ParamFile() + "：文件超出了允许的大小";
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{failed});
+    EXPECT_EQ(messages_.captions, std::vector<std::string>{""});
+
+    app.GetMainFrame()->Command(kIdLevelTopDown)->trigger(); // something for the close to write
+    {
+        FileSizeLimit fullDisk(100);
+        app.GetMainFrame()->close();
+    }
+    EXPECT_EQ(messages_.texts, (std::vector<std::string>{failed, failed}));
+    EXPECT_EQ(messages_.captions, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(FilesIn(folder_ + "/sysdata"), std::vector<std::string>{});
 }
 
 } // namespace
