@@ -589,12 +589,11 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
                     std::ostream& err, int* replacedFinalTests) {
     const StartUpFailures startUp = RunSettingsStartUp(params, store, workingFolder);
     // A standard named on the command line takes the place of the settings' one, which
-    // then plays no part in the command.
-    if (startUp.limitStandard && !command.limit) {
+    // then plays no part in the command. The settings' one that cannot be read is said,
+    // and the command goes on as the window does: a receiver text file brings its own.
+    if (startUp.limitStandard && !command.limit)
         err << "ravur: cannot read limit standard " << Cp936ToUtf8(startUp.limitStandard->name)
             << ": " << startUp.limitStandard->reason << '\n';
-        return false;
-    }
     opened = OpenMeasurementFileKeepingOnFailure(command.file, params, store);
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';

@@ -375,11 +375,12 @@ TEST(LimitOption, AStandardThatIsNotThereWritesNothing) {
     }
 }
 
-// A limit standard that cannot be read fails the command with status 1 and one line
-// that names it and says why: the one the settings choose (unless --limit puts another
-// in force for the command), and one that --limit names and the settings list but whose
-// file is not there. Nothing is shown as a message box and nothing is written.
-TEST(LimitOption, AStandardThatCannotBeReadIsOneLineAndStatusOne) {
+// A limit standard that cannot be read is one line that names it and says why. One that
+// --limit names and the settings list but whose file is not there fails the command with
+// status 1; the one the settings choose (unless --limit puts another in force for the
+// command) does not stop it, as it does not stop the window. Nothing is shown as a
+// message box and the settings are not written.
+TEST(LimitOption, AStandardThatCannotBeReadIsOneLine) {
     LimitFolder f;
     // Listed as "Twice" (both extensions are taken off), read from Twice.lmt: not there.
     WriteFileBytes(SysdataPath(f.folder, "Twice.lmt.lmt"), "id=0 freq=1 level=50\n");
@@ -391,8 +392,8 @@ TEST(LimitOption, AStandardThatCannotBeReadIsOneLineAndStatusOne) {
         std::string line;
     } cases[] = {
         {"CISPR32B-CE", "Twice", 1, "ravur: cannot read limit standard Twice: " + gone + "\n"},
-        {"Gone", std::nullopt, 1, "ravur: cannot read limit standard Gone: " + gone + "\n"},
-        {"../Gone", std::nullopt, 1,
+        {"Gone", std::nullopt, 0, "ravur: cannot read limit standard Gone: " + gone + "\n"},
+        {"../Gone", std::nullopt, 0,
          "ravur: cannot read limit standard ../Gone: no file may have this name\n"},
         {"Gone", "CISPR32A-CE", 0, ""},
     };
