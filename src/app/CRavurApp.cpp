@@ -266,15 +266,17 @@ void CRavurApp::SaveRecentFiles() {
 void CRavurApp::ConnectReportCommands() {
     // One printer for the whole run, so that what the user chose holds for the next job.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this] {
-        PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle());
+    // The report's footers name the file shown, without its folder.
+    auto fileName = [this] { return QFileInfo(doc_->ShownPath()).fileName(); };
+    connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this, fileName] {
+        PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle(), fileName());
     });
     connect(frame_->AddCommand(kIdFilePrintSetup), &QAction::triggered, this,
             [this] { PrintSetup(frame_.get(), *printer_); });
     // The save commands' bitmap: the report of a receiver text file, else the graph.
-    doc_->exportBitmap = [this](const QString& path) {
+    doc_->exportBitmap = [this, fileName](const QString& path) {
         return ExportBitmap(QFile::encodeName(path).toStdString(), view_->GetPlotView(),
-                            doc_->fileKind, CurrentReportTime());
+                            doc_->fileKind, CurrentReportTime(), fileName().toStdString());
     };
 }
 

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 #include "platform/Messages.h"
@@ -19,7 +20,8 @@ constexpr std::string_view kPrintFailed = "打印失败";
 
 } // namespace
 
-bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName) {
+bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName,
+                 const QString& fileName) {
     printer.setDocName(docName);
     QPrintDialog dialog(&printer, parent);
     // The report always prints whole: there are no pages to choose from.
@@ -27,7 +29,7 @@ bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-    if (PrintReportPages(printer, view, CurrentReportTime(), copies))
+    if (PrintReportPages(printer, view, CurrentReportTime(), fileName.toStdString(), copies))
         return true;
     ShowMessage(kPrintFailed, kAppTitle);
     return false;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include "graph/GraphView.h"
 
 class QPrinter;
-class QString;
 class QWidget;
 
 // The print commands of the window layer. The printer (its choice, paper and options)
@@ -11,10 +12,12 @@ class QWidget;
 // one dialog holds for the next print.
 
 // The print command: Qt's print dialog on `printer`, then one job of the report (two
-// sheets when it has more than 17 final-test points), named `docName`. Printing to a PDF
+// sheets when it has more than 17 final-test points), named `docName`; each sheet's
+// footer names `fileName`, the measurement file without its folder. Printing to a PDF
 // file through the dialog needs no printer. False when the dialog was cancelled or the
 // job could not be started; the latter is told to the user.
-bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName);
+bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName,
+                 const QString& fileName = QString());
 
 // The print setup command: the page set-up dialog of `printer`. False when cancelled.
 bool PrintSetup(QWidget* parent, QPrinter& printer);
