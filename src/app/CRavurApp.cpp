@@ -271,6 +271,9 @@ void CRavurApp::ConnectReportCommands() {
     connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this, fileName] {
         PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle(), fileName());
     });
+    connect(frame_->AddCommand(kIdFilePrintPreview), &QAction::triggered, this, [this, fileName] {
+        PrintPreview(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle(), fileName());
+    });
     connect(frame_->AddCommand(kIdFilePrintSetup), &QAction::triggered, this,
             [this] { PrintSetup(frame_.get(), *printer_); });
     // The save commands' bitmap: the report of a receiver text file, else the graph.

@@ -4,6 +4,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QString>
 
 #include <string>
@@ -33,6 +34,27 @@ bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const
         return true;
     ShowMessage(kPrintFailed, kAppTitle);
     return false;
+}
+
+std::unique_ptr<QPrintPreviewDialog> MakePrintPreview(QWidget* parent, QPrinter& printer,
+                                                      const PlotView& view, const QString& docName,
+                                                      const QString& fileName) {
+    printer.setDocName(docName);
+    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+    // The preview and the print from it draw the same report, as it is when asked for
+    // (a file read again meanwhile shows in the next drawing).
+    const std::string name = fileName.toStdString();
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
+                     [view, name](QPrinter* target) {
+                         if (!PrintReportPages(*target, view, CurrentReportTime(), name))
+                             ShowMessage(kPrintFailed, kAppTitle);
+                     });
+    return dialog;
+}
+
+void PrintPreview(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName,
+                  const QString& fileName) {
+    MakePrintPreview(parent, printer, view, docName, fileName)->exec();
 }
 
 bool PrintSetup(QWidget* parent, QPrinter& printer) {

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "graph/GraphView.h"
 
 class QPrinter;
+class QPrintPreviewDialog;
 class QWidget;
 
 // The print commands of the window layer. The printer (its choice, paper and options)
@@ -18,6 +21,16 @@ class QWidget;
 // job could not be started; the latter is told to the user.
 bool PrintReport(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName,
                  const QString& fileName = QString());
+
+// The print preview: the report's sheets on `printer` as they will print, with the
+// preview's own print button, which prints them. Made and returned, not run, so that
+// the caller (or a test) can look at it before it is shown.
+std::unique_ptr<QPrintPreviewDialog> MakePrintPreview(QWidget* parent, QPrinter& printer,
+                                                      const PlotView& view, const QString& docName,
+                                                      const QString& fileName);
+// The print preview command: the preview dialog, modal.
+void PrintPreview(QWidget* parent, QPrinter& printer, const PlotView& view, const QString& docName,
+                  const QString& fileName);
 
 // The print setup command: the page set-up dialog of `printer`. False when cancelled.
 bool PrintSetup(QWidget* parent, QPrinter& printer);
