@@ -415,6 +415,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // before it read the settings has changed none.
     if (settingsRestored_)
         saveParamChanges(gParams, settingsAtStart_, workingDirectory);
+    emit closing();
     event->accept();
 }
 

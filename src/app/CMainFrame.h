@@ -110,6 +110,8 @@ class CMainFrame final : public QMainWindow {
     void recentFileChosen(int index);
     // A file was dropped on the window.
     void fileDropped(const QString& path);
+    // The window is closing, still where it stood.
+    void closing();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -15,6 +15,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/CMainFrame.h"
+#include "app/WindowPosition.h"
 #include "corrections/CPeakSearchDialog.h"
 #include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
@@ -205,6 +206,8 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     connect(frame_.get(), &CMainFrame::fileDropped, this,
             [this](const QString& path) { OpenDocumentFile(path); });
     frame_->SetRecentFiles(recentFiles_.Entries());
+    connect(frame_.get(), &CMainFrame::closing, this,
+            [this] { SaveWindowPosition(*settings_, *frame_); });
 
     if (!fileName.isEmpty() || !references.isEmpty())
         frame_->RestoreSettingsNow();
@@ -224,6 +227,8 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
         frame_.reset();
         return false;
     }
+    // Where the window stood when it last closed, when that is still on a screen.
+    RestoreWindowPosition(*settings_, *frame_);
     // Shown here, the window gets its first paint, which restores the settings.
     frame_->show();
     return true;
