@@ -111,6 +111,7 @@ constexpr CommandLook kCommands[] = {
     {kIdLevelBottomUp, nullptr, nullptr, ToolbarPicture::RaiseBottom},
     {kIdLevelBottomDown, nullptr, nullptr, ToolbarPicture::LowerBottom},
     {kIdMarker, nullptr, nullptr, ToolbarPicture::Marker},
+    {kIdFilePrintPreview, QT_TRANSLATE_NOOP("CMainFrame", "打印预览"), nullptr, std::nullopt},
 };
 
 const CommandLook* FindCommand(int id) {
@@ -131,13 +132,28 @@ struct MenuEntry {
     int item; // command id, kSeparator or kRecentFileList
 };
 constexpr MenuEntry kMenuLayout[] = {
-    {0, kIdFileOpen},      {0, kIdFileSave},          {0, kIdFileSaveAs},
-    {0, kSeparator},       {0, kIdFileOpenReference}, {0, kIdFileClearReferences},
-    {0, kSeparator},       {0, kIdFilePrint},         {0, kIdFilePrintSetup},
-    {0, kSeparator},       {0, kRecentFileList},      {0, kSeparator},
-    {0, kIdAppExit},       {1, kIdMeasureSettings},   {1, kIdPeakSearch},
-    {2, kIdZoom},          {2, kIdRestore},           {2, kSeparator},
-    {2, kIdFitLevelRange}, {2, kSeparator},           {2, kIdAutoReload},
+    {0, kIdFileOpen},
+    {0, kIdFileSave},
+    {0, kIdFileSaveAs},
+    {0, kSeparator},
+    {0, kIdFileOpenReference},
+    {0, kIdFileClearReferences},
+    {0, kSeparator},
+    {0, kIdFilePrint},
+    {0, kIdFilePrintPreview},
+    {0, kIdFilePrintSetup},
+    {0, kSeparator},
+    {0, kRecentFileList},
+    {0, kSeparator},
+    {0, kIdAppExit},
+    {1, kIdMeasureSettings},
+    {1, kIdPeakSearch},
+    {2, kIdZoom},
+    {2, kIdRestore},
+    {2, kSeparator},
+    {2, kIdFitLevelRange},
+    {2, kSeparator},
+    {2, kIdAutoReload},
     {3, kIdAppAbout},
 };
 
@@ -408,6 +424,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (const std::optional<WriteFailure> failure =
                 saveParamChanges(gParams, settingsAtStart_, workingDirectory))
             ShowMessage(SaveFailedText(failure->path, failure->errorNumber));
+    emit closing();
     event->accept();
 }
 

@@ -25,6 +25,7 @@ enum CommandId : int {
     kIdFileSaveAs = 57604,
     kIdFilePrintSetup = 57606,
     kIdFilePrint = 57607,
+    kIdFilePrintPreview = 57609,
     kIdFileMruFirst = 57616, // place of the recent-file list
     kIdEditCopy = 57634,
     kIdEditCut = 57635,
@@ -60,8 +61,8 @@ QString CommandToolTip(int id);
 // only once something handles it: the owner of the handler calls AddCommand(id) and
 // connects to the action's `triggered`. So a later handler goes in with one call, in
 // its right place between the right separators:
-//   kIdFilePrint, kIdFilePrintSetup  file menu after "另存为(&A)...", in a group of
-//                                    their own; print also toolbar position 7, Ctrl+P
+//   kIdFilePrint, kIdFilePrintPreview, file menu after "另存为(&A)...", in a group of
+//   kIdFilePrintSetup                their own; print also toolbar position 7, Ctrl+P
 //   kIdFileOpenReference,            file menu after "另存为(&A)...", in a group of
 //   kIdFileClearReferences           their own
 //   kIdMeasureSettings               the "设置(&S)" menu (it appears with its first item)
@@ -109,6 +110,8 @@ class CMainFrame final : public QMainWindow {
     void recentFileChosen(int index);
     // A file was dropped on the window.
     void fileDropped(const QString& path);
+    // The window is closing, still where it stood.
+    void closing();
 
   protected:
     void showEvent(QShowEvent* event) override;

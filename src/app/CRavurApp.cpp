@@ -15,6 +15,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/CMainFrame.h"
+#include "app/WindowPosition.h"
 #include "corrections/CPeakSearchDialog.h"
 #include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
@@ -205,6 +206,8 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     connect(frame_.get(), &CMainFrame::fileDropped, this,
             [this](const QString& path) { OpenDocumentFile(path); });
     frame_->SetRecentFiles(recentFiles_.Entries());
+    connect(frame_.get(), &CMainFrame::closing, this,
+            [this] { SaveWindowPosition(*settings_, *frame_); });
 
     if (!fileName.isEmpty() || !references.isEmpty())
         frame_->RestoreSettingsNow();
@@ -224,6 +227,8 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
         frame_.reset();
         return false;
     }
+    // Where the window stood when it last closed, when that is still on a screen.
+    RestoreWindowPosition(*settings_, *frame_);
     // Shown here, the window gets its first paint, which restores the settings.
     frame_->show();
     return true;
@@ -266,15 +271,20 @@ void CRavurApp::SaveRecentFiles() {
 void CRavurApp::ConnectReportCommands() {
     // One printer for the whole run, so that what the user chose holds for the next job.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this] {
-        PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle());
+    // The report's footers name the file shown, without its folder.
+    auto fileName = [this] { return QFileInfo(doc_->ShownPath()).fileName(); };
+    connect(frame_->AddCommand(kIdFilePrint), &QAction::triggered, this, [this, fileName] {
+        PrintReport(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle(), fileName());
+    });
+    connect(frame_->AddCommand(kIdFilePrintPreview), &QAction::triggered, this, [this, fileName] {
+        PrintPreview(frame_.get(), *printer_, view_->GetPlotView(), doc_->GetTitle(), fileName());
     });
     connect(frame_->AddCommand(kIdFilePrintSetup), &QAction::triggered, this,
             [this] { PrintSetup(frame_.get(), *printer_); });
     // The save commands' bitmap: the report of a receiver text file, else the graph.
-    doc_->exportBitmap = [this](const QString& path) {
+    doc_->exportBitmap = [this, fileName](const QString& path) {
         return ExportBitmap(QFile::encodeName(path).toStdString(), view_->GetPlotView(),
-                            doc_->fileKind, CurrentReportTime());
+                            doc_->fileKind, CurrentReportTime(), fileName().toStdString());
     };
 }
 

@@ -41,8 +41,9 @@ class RecentFileList final {
 };
 
 // The application: creates the document, the main window and the view, opens the file
-// named on the command line and keeps the recent-file list in the settings. It handles
-// the commands of the application itself: new document and the About box.
+// named on the command line and keeps the recent-file list and the window's position
+// in the settings. It handles the commands of the application itself: new document and
+// the About box.
 class CRavurApp final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CRavurApp)

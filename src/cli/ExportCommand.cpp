@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -54,9 +56,9 @@ OutputKind KindOf(const std::string& path) {
 // `error` receives the errno of a failed write, or 0 when the picture could not be
 // encoded.
 bool WritePng(const std::string& path, const PlotView& view, int fileKind, const ReportTime& now,
-              int* error) {
+              std::string_view fileName, int* error) {
     *error = 0;
-    const QImage picture = RenderBitmapPicture(view, fileKind, now);
+    const QImage picture = RenderBitmapPicture(view, fileKind, now, fileName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -178,17 +180,22 @@ int RunExportOf(const FileCommand& command, const std::string& workingFolder,
     // Freshly opened: the full frequency range, as the view shows it after an open.
     const PlotView view{params, store, ZoomState{}, nullptr, &references};
     const ReportTime now = CurrentReportTime();
+    // The report's footer names the measurement file, without its folder.
+    const std::string fileName =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(command.file)))
+            .fileName()
+            .toStdString();
     bool written = false;
     int error = 0;
     switch (kind) {
     case OutputKind::Bitmap:
-        written = WriteBitmapFile(out, view, opened.fileKind, now, &error);
+        written = WriteBitmapFile(out, view, opened.fileKind, now, fileName, &error);
         break;
     case OutputKind::Png:
-        written = WritePng(out, view, opened.fileKind, now, &error);
+        written = WritePng(out, view, opened.fileKind, now, fileName, &error);
         break;
     case OutputKind::Pdf:
-        written = WriteReportPdf(out, view, now, 600, &error);
+        written = WriteReportPdf(out, view, now, fileName, 600, &error);
         break;
     case OutputKind::None:
         break;

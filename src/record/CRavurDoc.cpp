@@ -48,11 +48,19 @@ QString RunSaveDialog(const QString& title) {
 
 } // namespace
 
+QStringList CRavurDoc::OpenFilters() {
+    // First every kind the readers take, in either case of letters, as receivers and
+    // other systems name their files.
+    const QString measurementFiles =
+        tr("所有测量文件") + QStringLiteral(" (*.bsa *.BSA *.dat *.DAT *.txt *.TXT *.csv *.CSV)");
+    return {measurementFiles, kOpenFilterBsa, kFilterAll, kFilterOtherReceivers};
+}
+
 QString CRavurDoc::RunOpenDialog(const QString& title) {
     QFileDialog dialog(nullptr, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({kOpenFilterBsa, kFilterAll, kFilterOtherReceivers});
+    dialog.setNameFilters(OpenFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "platform/FileWatch.h"
 #include "record/DocumentView.h"
@@ -74,6 +75,8 @@ class CRavurDoc final : public QObject {
 
     // The open dialog of the program, with `title` (the system's own when empty).
     static QString RunOpenDialog(const QString& title = QString());
+    // The file types the open dialog offers, the one it starts with first.
+    static QStringList OpenFilters();
     // What the window says of a file that did not open (`result.opened` false).
     static QString OpenFailureText(const QString& path, const OpenResult& result);
 

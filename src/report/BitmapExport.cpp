@@ -51,7 +51,8 @@ int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store) 
     return BitmapHeight(params, store.finalTests) + (resultLine ? 20 : 0);
 }
 
-QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now) {
+QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now,
+                           std::string_view fileName) {
     const int height = fileKind == kFileReceiverText
                            ? ReportBitmapHeight(view.params, view.store)
                            : BitmapHeight(view.params, view.store.finalTests);
@@ -67,6 +68,9 @@ QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime&
             DrawReport(dc, 0, view, now);
         else
             DrawPlotFrame(view, dc, 1, kBitmapGraphRect);
+        // One picture, no sheets to count: the file's name alone, under everything.
+        if (!fileName.empty())
+            DrawFooterLine(dc, height - kFooterTextAbove, fileName, {});
     }
     painter.end();
     return picture;
@@ -113,9 +117,9 @@ std::string EncodeBitmap(const QImage& given) {
 }
 
 bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
-                     const ReportTime& now, int* error) {
+                     const ReportTime& now, std::string_view fileName, int* error) {
     // The whole picture is drawn before the file is touched.
-    const std::string bytes = EncodeBitmap(RenderBitmapPicture(view, fileKind, now));
+    const std::string bytes = EncodeBitmap(RenderBitmapPicture(view, fileKind, now, fileName));
     if (WriteFileSafely(path, bytes))
         return true;
     if (error)
@@ -124,10 +128,10 @@ bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind
 }
 
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
-                  const ReportTime& now) {
+                  const ReportTime& now, std::string_view fileName) {
     int error = 0;
     try {
-        if (WriteBitmapFile(path, view, fileKind, now, &error))
+        if (WriteBitmapFile(path, view, fileKind, now, fileName, &error))
             return true;
     } catch (const std::bad_alloc&) {
         // The picture of a huge report may not fit: a message, and the data stay.

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <string>
+#include <string_view>
 
 #include "graph/GraphView.h"
 #include "platform/Geometry.h"
@@ -28,8 +29,11 @@ int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table);
 int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store);
 
 // Draws the picture: white, then the report (`fileKind` 2, a receiver text file) or
-// the graph alone (any other kind). A QImage of Format_RGB555.
-QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now);
+// the graph alone (any other kind), and at its foot `fileName`, the name of the
+// measurement file without its folder (UTF-8; none when empty). A QImage of
+// Format_RGB555.
+QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now,
+                           std::string_view fileName = {});
 
 // The bytes of a bitmap file holding `picture`: the 14-byte file header, the 40-byte
 // information header and the rows bottom-up, 16 bits a pixel (5-5-5), little-endian.
@@ -40,9 +44,9 @@ std::string EncodeBitmap(const QImage& picture);
 // when the new one is complete. False when the file could not be written; shows nothing.
 // `error`, if given, then receives the errno that made the write fail.
 bool WriteBitmapFile(const std::string& path, const PlotView& view, int fileKind,
-                     const ReportTime& now, int* error = nullptr);
+                     const ReportTime& now, std::string_view fileName = {}, int* error = nullptr);
 
 // The bitmap export of the save commands: as WriteBitmapFile, and a failure is told to
 // the user ("保存文件失败").
 bool ExportBitmap(const std::string& path, const PlotView& view, int fileKind,
-                  const ReportTime& now);
+                  const ReportTime& now, std::string_view fileName = {});

@@ -24,7 +24,8 @@ int PrintSheetHeight(int deviceHeight, int dpiY) {
 }
 
 bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const ReportTime& now,
-                      int copies) {
+                      std::string_view fileName, int copies) {
+    const SheetFooter footer{std::string(fileName)};
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -35,12 +36,13 @@ bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const Rep
             device.newPage();
         PainterDc dc(painter);
         dc.SetMapping(kPrintWindowWidth, kPrintWindowHeight, viewport.width(), viewport.height());
-        DrawReport(dc, 1, view, now, sheetHeight);
+        DrawReport(dc, 1, view, now, sheetHeight, &footer);
     }
     return painter.end();
 }
 
-QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi) {
+QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, std::string_view fileName,
+                           int dpi) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -50,15 +52,15 @@ QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi)
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setCreator(QStringLiteral("Ravur"));
         writer.setTitle(QStringLiteral("EMI TEST REPORT"));
-        if (!PrintReportPages(writer, view, now))
+        if (!PrintReportPages(writer, view, now, fileName))
             return QByteArray();
     }
     return buffer.data();
 }
 
-bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now, int dpi,
-                    int* error) {
-    const QByteArray pdf = RenderReportPdf(view, now, dpi);
+bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now,
+                    std::string_view fileName, int dpi, int* error) {
+    const QByteArray pdf = RenderReportPdf(view, now, fileName, dpi);
     if (error)
         *error = 0;
     if (pdf.isEmpty())

@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <string>
+#include <string_view>
 
 #include "graph/GraphView.h"
 #include "report/ReportPage.h"
@@ -28,16 +29,19 @@ QSize PrintViewport(int dpiX, int dpiY);
 int PrintSheetHeight(int deviceHeight, int dpiY);
 
 // Prints the report on a device that is not painted on yet: a QPrinter set up by the
-// print dialog, or a QPdfWriter. `copies` reports one after the other, for devices that
-// do not make copies themselves. False when the device could not be painted on.
+// print dialog, or a QPdfWriter. Each sheet ends with the footer of `fileName` (the
+// measurement file's name, UTF-8, without its folder) and the sheet's number. `copies`
+// reports one after the other, for devices that do not make copies themselves. False
+// when the device could not be painted on.
 bool PrintReportPages(QPagedPaintDevice& device, const PlotView& view, const ReportTime& now,
-                      int copies = 1);
+                      std::string_view fileName, int copies = 1);
 
 // The report as a PDF document on A4 paper without margins, at `dpi` dots an inch.
-QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, int dpi = 600);
+QByteArray RenderReportPdf(const PlotView& view, const ReportTime& now, std::string_view fileName,
+                           int dpi = 600);
 
 // Writes the PDF report to `path`; the old file is replaced only when the new one is
 // complete. False when it could not be written; shows nothing. `error`, if given, then
 // receives the errno that made the write fail, or 0 when the report could not be drawn.
 bool WriteReportPdf(const std::string& path, const PlotView& view, const ReportTime& now,
-                    int dpi = 600, int* error = nullptr);
+                    std::string_view fileName, int dpi = 600, int* error = nullptr);

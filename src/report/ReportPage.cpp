@@ -1,5 +1,9 @@
 #include "report/ReportPage.h"
 
+#include <QCoreApplication>
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -130,15 +134,75 @@ void DrawScanRanges(Dc& dc, const MeasurementParams& p) {
     }
 }
 
+// The sheets of the printed report: where their rows must end, and the break from one
+// to the next, which closes the sheet with its footer line where the report has one.
+class Sheets final {
+  public:
+    // `sheetHeight` 0: one sheet without end, as the bitmap is.
+    Sheets(Dc& dc, int sheetHeight, const SheetFooter* footer, int count)
+        : dc_(dc), sheetHeight_(sheetHeight), footer_(sheetHeight > 0 ? footer : nullptr),
+          count_(count),
+          bodyHeight_(footer_ ? std::max(sheetHeight - kFooterRoom, 1) : sheetHeight) {}
+
+    // Whether a row with its top at `rowY` ends above the foot of the sheet.
+    bool Fits(int rowY) const { return bodyHeight_ <= 0 || rowY + 20 <= bodyHeight_; }
+
+    void Next() {
+        Foot();
+        dc_.NewPage();
+        ++number_;
+    }
+
+    // The footer line of the sheet drawn last.
+    void Foot() {
+        if (footer_)
+            DrawFooterLine(dc_, sheetHeight_ - kFooterTextAbove, footer_->fileName,
+                           SheetNumberText(number_, count_));
+    }
+
+    int Number() const { return number_; }
+
+  private:
+    Dc& dc_;
+    const int sheetHeight_;
+    const SheetFooter* const footer_;
+    const int count_;
+    const int bodyHeight_;
+    int number_ = 1;
+};
+
+// A context that draws nothing: the report laid out on it tells how many sheets it
+// takes before any of them is printed.
+class NullDc final : public Dc {
+  public:
+    GdiHandle CreatePen(PenStyle, int, Color) override { return ++handles_; }
+    GdiHandle CreateFont(const FontSpec&) override { return ++handles_; }
+    GdiHandle SelectObject(GdiHandle) override { return 0; }
+    void DeleteObject(GdiHandle) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    Point GetCurrentPosition() const override { return Point{}; }
+    Color SetTextColor(Color) override { return 0; }
+    Color SetBkColor(Color) override { return 0; }
+    int SetBkMode(int) override { return OPAQUE; }
+    void TextOut(int, int, std::string_view) override {}
+    void FillSolidRect(const Rect&, Color) override {}
+    void FillRect(const Rect&, Color) override {}
+    void Rectangle(const Rect&) override {}
+
+  private:
+    GdiHandle handles_ = 0;
+};
+
 // The final-test tables, row by row. On one sheet a table's heading row stands one row
 // above its first point and the average table's heading one free row below the last
 // quasi-peak row. Where rows run past the bottom of a sheet they go on on the next,
 // from the place where the second sheet of a long report begins.
 class FinalTestTables final {
   public:
-    FinalTestTables(Dc& dc, const DataStore& store, int d, int sheetHeight, GdiHandle separatorPen,
+    FinalTestTables(Dc& dc, const DataStore& store, int d, Sheets& sheets, GdiHandle separatorPen,
                     GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit)
-        : dc_(dc), store_(store), d_(d), sheetHeight_(sheetHeight), separatorPen_(separatorPen),
+        : dc_(dc), store_(store), d_(d), sheets_(sheets), separatorPen_(separatorPen),
           sectionFont_(sectionFont), bodyFont_(bodyFont), levelHeading_("lev(" + unit + ")"),
           limitHeading_("Lim(" + unit + ")") {
         // A row is over its limit as the results bar lists it, whatever the report's
@@ -196,11 +260,11 @@ class FinalTestTables final {
     }
 
   private:
-    bool Fits(int rowY) const { return sheetHeight_ <= 0 || rowY + 20 <= sheetHeight_; }
+    bool Fits(int rowY) const { return sheets_.Fits(rowY); }
 
     // Starts a further sheet as the second one starts; returns where its heading goes.
     int NextSheet() {
-        dc_.NewPage();
+        sheets_.Next();
         Section(0);
         return 20 * d_ + 30;
     }
@@ -220,7 +284,7 @@ class FinalTestTables final {
     Dc& dc_;
     const DataStore& store_;
     const int d_;
-    const int sheetHeight_;
+    Sheets& sheets_;
     const GdiHandle separatorPen_;
     const GdiHandle sectionFont_;
     const GdiHandle bodyFont_;
@@ -229,7 +293,74 @@ class FinalTestTables final {
     bool over_[2][kFinalTestRows] = {};
 };
 
+// Everything of the report under the graph, from the break to a fresh sheet that long
+// tables take: the tables and the verdict's line.
+void DrawTablesPart(Dc& dc, const PlotView& view, int forPrinter, int d, int count,
+                    const Rect& graph, Sheets& sheets, GdiHandle separatorPen,
+                    GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit) {
+    const DataStore& store = view.store;
+    // Long tables start on a fresh sheet, from its top.
+    int top = 570;
+    if (forPrinter == 1 && count > kPointsOnFirstSheet) {
+        sheets.Next();
+        top = 0;
+    }
+
+    const FinalTestTable& t = store.finalTests;
+    const bool haveQp = t.finalTestFreq[0][0] > 0;
+    const bool haveAv = t.finalTestFreq[0][1] > 0;
+    FinalTestTables tables(dc, store, d, sheets, separatorPen, sectionFont, bodyFont, unit);
+    if (haveQp || haveAv)
+        tables.Section(top);
+    // Where the next quasi-peak row would stand; the average heading keeps a free row.
+    int next = top + 20 * d + 50;
+    if (haveQp)
+        next = tables.Table(0, top + 20 * d + 30);
+    if (haveAv)
+        next = tables.Table(1, next + 20);
+    else if (!haveQp)
+        next = graph.bottom + 80; // no table: as far under the graph as a first heading
+    const std::string result = ReportResultText(JudgeFinalTests(store));
+    if (!result.empty())
+        tables.Result(next, result);
+}
+
 } // namespace
+
+std::string SheetNumberText(int sheet, int sheets) {
+    return QCoreApplication::translate("ReportPage", "第 %1 页 / 共 %2 页")
+        .arg(sheet)
+        .arg(sheets)
+        .toStdString();
+}
+
+void DrawFooterLine(Dc& dc, int y, std::string_view name, std::string_view number) {
+    const GdiHandle font = dc.CreateFont(ReportFont(13));
+    const GdiHandle previousFont = dc.SelectObject(font);
+    const Color previousColor = dc.SetTextColor(kBodyColor);
+    int numberX = 650;
+    if (!number.empty()) {
+        numberX = 650 - dc.GetTextWidth(number);
+        dc.TextOut(numberX, y, number);
+    }
+    // A long name gives way to the number, a gap of a few characters before it.
+    if (!name.empty())
+        dc.TextOut(50, y, ShortenedText(dc, std::string(name), numberX - 50 - 20));
+    dc.SetTextColor(previousColor);
+    dc.SelectObject(previousFont);
+    dc.DeleteObject(font);
+}
+
+int ReportSheetCount(const PlotView& view, int bodyHeight) {
+    NullDc dc;
+    const int d = ScanRangeShift(view.params);
+    const int count = CountFinalTestPoints(view.store.finalTests);
+    Sheets sheets(dc, bodyHeight, nullptr, 0);
+    DrawTablesPart(dc, view, 1, d, count, ReportGraphRect(1, d, count), sheets,
+                   dc.CreatePen(PS_DOT, 1, kSeparatorColor), dc.CreateFont(ReportFont(13)), 0,
+                   LevelUnitText(view.params, view.store));
+    return sheets.Number();
+}
 
 std::string ReportResultText(const Verdict& verdict) {
     auto where = [](const FinalTestRow& row) {
@@ -305,7 +436,7 @@ Rect ReportGraphRect(int forPrinter, int d, int pointCount) {
 }
 
 void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,
-                int sheetHeight) {
+                int sheetHeight, const SheetFooter* footer) {
     const MeasurementParams& p = view.params;
     const DataStore& store = view.store;
 
@@ -364,31 +495,15 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     const Rect graph = ReportGraphRect(forPrinter, d, count);
     DrawPlotFrame(view, dc, 1, graph);
 
-    // Long tables start on a fresh sheet, from its top.
-    int top = 570;
-    if (forPrinter == 1 && count > kPointsOnFirstSheet) {
-        dc.NewPage();
-        top = 0;
-    }
-
-    const FinalTestTable& t = store.finalTests;
-    const bool haveQp = t.finalTestFreq[0][0] > 0;
-    const bool haveAv = t.finalTestFreq[0][1] > 0;
-    FinalTestTables tables(dc, store, d, forPrinter == 1 ? sheetHeight : 0, separatorPen,
-                           sectionFont, bodyFont, unit);
-    if (haveQp || haveAv)
-        tables.Section(top);
-    // Where the next quasi-peak row would stand; the average heading keeps a free row.
-    int next = top + 20 * d + 50;
-    if (haveQp)
-        next = tables.Table(0, top + 20 * d + 30);
-    if (haveAv)
-        next = tables.Table(1, next + 20);
-    else if (!haveQp)
-        next = graph.bottom + 80; // no table: as far under the graph as a first heading
-    const std::string result = ReportResultText(JudgeFinalTests(store));
-    if (!result.empty())
-        tables.Result(next, result);
+    // On paper the footers need the number of sheets before the first is done.
+    const int paperHeight = forPrinter == 1 ? sheetHeight : 0;
+    const bool footed = footer && paperHeight > 0;
+    const int sheetCount =
+        footed ? ReportSheetCount(view, std::max(paperHeight - kFooterRoom, 1)) : 0;
+    Sheets sheets(dc, paperHeight, footed ? footer : nullptr, sheetCount);
+    DrawTablesPart(dc, view, forPrinter, d, count, graph, sheets, separatorPen, sectionFont,
+                   bodyFont, unit);
+    sheets.Foot();
 
     dc.SelectObject(previousPen);
     dc.SelectObject(bodyFont);

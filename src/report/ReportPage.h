@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "graph/GraphView.h"
 #include "platform/Dc.h"
@@ -58,6 +59,29 @@ Rect ReportGraphRect(int forPrinter, int d, int pointCount);
 // limit.
 std::string ReportResultText(const Verdict& verdict);
 
+// What the foot of every printed sheet says besides the sheet's number and count: the
+// name of the measurement file (UTF-8, without its folder; empty for data of no file).
+struct SheetFooter {
+    std::string fileName;
+};
+
+// The room kept free at the foot of a sheet that carries a footer: no row of the report
+// reaches into it. The footer's text stands this far above the foot.
+inline constexpr int kFooterRoom = 30;
+inline constexpr int kFooterTextAbove = 20;
+
+// "第 1 页 / 共 3 页", in the language of the interface.
+std::string SheetNumberText(int sheet, int sheets);
+
+// The footer line with the top of its text at `y`, in the report's small face: `name`
+// from the left edge of the report, shortened where it would reach the `number`, which
+// ends at the right edge. Either may be empty.
+void DrawFooterLine(Dc& dc, int y, std::string_view name, std::string_view number);
+
+// The number of sheets the printed report of `view` takes when its rows may fill each
+// sheet down to `bodyHeight` (0: one sheet without end).
+int ReportSheetCount(const PlotView& view, int bodyHeight);
+
 // Draws the report into `dc`, which must start with its body font selected (the texts
 // without a font of their own use it). `forPrinter` 1 lays it out for paper (a taller
 // graph when the tables go on a second sheet, which this starts through Dc::NewPage),
@@ -69,5 +93,7 @@ std::string ReportResultText(const Verdict& verdict);
 // does, with the "final test" separator and the headings of the table that goes on.
 // 0 means one sheet without end, as in the bitmap. Under the last table stands the line
 // of ReportResultText, where there is one, and each margin over its limit is marked.
+// With a `footer`, on paper, each sheet ends with its footer line: the file's name and
+// "第 n 页 / 共 N 页", in the room kept free at its foot.
 void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,
-                int sheetHeight = 0);
+                int sheetHeight = 0, const SheetFooter* footer = nullptr);

@@ -2,7 +2,11 @@
 // dialogs replaced.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "graph/CRavurView.h"
 #include "record/CRavurDoc.h"
@@ -190,6 +194,43 @@ TEST(Document, AFailedSaveIsTold) {
     EXPECT_EQ(f.messages.captions, std::vector<std::string>{""});
     EXPECT_TRUE(f.doc.OnSaveDocument(f.chosen));
     EXPECT_EQ(f.messages.texts, (std::vector<std::string>{failed, failed}));
+}
+
+// The open dialog starts with every kind of file the program reads, in either case of
+// letters, then the file types it always had.
+TEST(Document, TheOpenDialogOffersEveryMeasurementFileFirst) {
+    QStringList shown;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        }
+    });
+    EXPECT_TRUE(CRavurDoc::RunOpenDialog().isEmpty());
+    const QString all =
+        QStringLiteral("所有测量文件 (*.bsa *.BSA *.dat *.DAT *.txt *.TXT *.csv *.CSV)");
+    EXPECT_EQ(shown, (QStringList{all, QStringLiteral("Receiver文件，(*.bsa)"),
+                                  QStringLiteral("All Files(*.*)"),
+                                  QStringLiteral("其他接收机文件 (*.dat *.txt *.csv)")}));
+    EXPECT_EQ(selected, all);
+
+    // The patterns, matched as a file dialog matches them on Linux: letter case counts.
+    const QString patterns = all.section(QLatin1Char('('), 1).chopped(1);
+    auto taken = [&](const QString& name) {
+        for (const QString& p : patterns.split(QLatin1Char(' ')))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+                    .match(name)
+                    .hasMatch())
+                return true;
+        return false;
+    };
+    for (const char* name : {"sample.bsa", "RUN1.BSA", "test_2.DAT", "r.dat", "scan.TXT",
+                             "scan.txt", "trace.csv", "TRACE.CSV"})
+        EXPECT_TRUE(taken(QString::fromUtf8(name))) << name;
+    for (const char* name : {"report.bmp", "report.pdf", "sample.bsa.bak"})
+        EXPECT_FALSE(taken(QString::fromUtf8(name))) << name;
 }
 
 } // namespace

@@ -4,13 +4,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTimer>
 
 #include <string>
 
+#include "report/PrintedReport.h"
 #include "report/Printing.h"
 #include "ReportFixture.h"
 #include "support/TestSupport.h"
@@ -96,6 +100,49 @@ TEST(Printing, JobThatCannotStartIsTold) {
     MessageRecorder messages;
     EXPECT_FALSE(PrintReport(nullptr, printer, r.View(), QStringLiteral("x")));
     EXPECT_EQ(messages.texts, std::vector<std::string>{"打印失败"});
+}
+
+// The preview shows the report's sheets as they will print, and prints them from there:
+// a long report on as many sheets as its tables need.
+TEST(Printing, PreviewShowsEverySheetAndPrintsThem) {
+    struct Case {
+        int qp, av, pages;
+    } cases[] = {{9, 8, 1}, {9, 9, 2}, {53, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
+        TempDir dir;
+        ReportFixture r;
+        r.Points(c.qp, c.av);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const std::string path = dir.File("previewed.pdf");
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        MessageRecorder messages;
+        const auto dialog = MakePrintPreview(nullptr, printer, r.View(), QStringLiteral("a.bsa"),
+                                             QStringLiteral("a.bsa"));
+        EXPECT_EQ(printer.docName(), QStringLiteral("a.bsa"));
+        int requests = 0;
+        int sheetsAsked = 0;
+        QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+            ++requests;
+            sheetsAsked = ReportSheetCount(
+                r.View(), PrintSheetHeight(target->height(), target->logicalDpiY()) - kFooterRoom);
+        });
+        dialog->show();
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(preview->pageCount(), c.pages);
+        EXPECT_EQ(sheetsAsked, c.pages);
+
+        // Printing from the preview draws the same sheets on the printer itself.
+        preview->print();
+        EXPECT_EQ(requests, 2);
+        EXPECT_EQ(PageCount(path), c.pages);
+        EXPECT_TRUE(messages.texts.empty());
+        dialog->reject();
+    }
 }
 
 TEST(Printing, SetupShowsThePageSetupOfThePrinter) {

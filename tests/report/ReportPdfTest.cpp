@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "report/PrintedReport.h"
 #include "ReportFixture.h"
@@ -78,15 +80,15 @@ TEST(PrintedReport, OneUnitIsOneNinetySixthOfAnInch) {
 TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
     struct Case {
         int qp, av, pages;
-    } cases[] = {{9, 8, 1},  {9, 9, 2},  {0, 0, 1},    {52, 0, 2},
-                 {53, 0, 3}, {54, 0, 3}, {100, 100, 5}};
+    } cases[] = {{9, 8, 1},  {9, 9, 2},  {0, 0, 1},  {51, 0, 2},
+                 {52, 0, 3}, {53, 0, 3}, {54, 0, 3}, {100, 100, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
         TempDir dir;
         ReportFixture r;
         r.Points(c.qp, c.av);
         const std::string path = dir.File("report.pdf");
-        ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now));
+        ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now, "sample.bsa"));
         EXPECT_EQ(ReadFileBytes(path).substr(0, 5), "%PDF-");
         EXPECT_EQ(PageCount(path), c.pages);
         const QStringList words = PdfText(path).split(QRegularExpression(QStringLiteral("\\s+")));
@@ -96,8 +98,8 @@ TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
                 const QString freq = QString::asprintf("%.3f", double(t.finalTestFreq[k][column]));
                 EXPECT_TRUE(words.contains(freq)) << freq.toStdString();
             }
-        // The verdict's line closes the tables; 53 rows fill the second sheet and it
-        // takes a third.
+        // The verdict's line closes the tables; 52 rows fill the second sheet down to
+        // its footer and it takes a third.
         EXPECT_EQ(words.contains(QStringLiteral("Result:")), c.qp + c.av > 0);
     }
 }
@@ -107,7 +109,7 @@ TEST(PrintedReport, PagesShowTheReportWhereItIsLaidOut) {
     ReportFixture r;
     r.Points(9, 9);
     const std::string path = dir.File("report.pdf");
-    ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now, 600));
+    ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now, "sample.bsa", 600));
 
     const QImage first = RenderPage(path, 1, dir);
     ASSERT_FALSE(first.isNull());
@@ -118,22 +120,82 @@ TEST(PrintedReport, PagesShowTheReportWhereItIsLaidOut) {
     EXPECT_GT(Inked(first, 285, 20, 460, 43), 200);
     EXPECT_EQ(Inked(first, 470, 10, 640, 50), 0);
     EXPECT_GT(Inked(first, 50, 61, 650, 64), 150);
-    // The graph reaches down to 670 on the first sheet, and nothing is below it.
+    // The graph reaches down to 670 on the first sheet, and nothing is below it but
+    // the footer.
     EXPECT_GT(Inked(first, 100, 669, 640, 672), 400);
-    EXPECT_EQ(Inked(first, 0, 720, 794, 1123), 0);
+    EXPECT_EQ(Inked(first, 0, 720, 794, 1122 - 30), 0);
 
     // The tables from the top of the second sheet: the quasi-peak heading at y 30.
     const QImage second = RenderPage(path, 2, dir);
     ASSERT_FALSE(second.isNull());
     EXPECT_GT(Inked(second, 50, 30, 250, 46), 50);
     EXPECT_EQ(Inked(second, 0, 0, 794, 12), 0);
-    EXPECT_EQ(Inked(second, 0, 500, 794, 1123), 0);
+    EXPECT_EQ(Inked(second, 0, 500, 794, 1122 - 30), 0);
+}
+
+// A word of the text layer and its box, in points from the page's top-left corner.
+struct PdfWord {
+    QString text;
+    double top = 0;
+    double bottom = 0;
+};
+
+// The words of page `page`, as pdftotext finds them.
+std::vector<PdfWord> PageWords(const std::string& pdf, int page) {
+    const QString n = QString::number(page);
+    const QString xhtml =
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n,
+                                          QStringLiteral("-l"), n, Q(pdf), QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back(PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// Each page of the PDF ends with the file's name and "第 n 页 / 共 N 页", on one line
+// below every other word of the page: no row reaches the footer.
+TEST(PrintedReport, EveryPageEndsWithTheFileNameAndItsNumber) {
+    struct Case {
+        int qp, av, pages;
+    } cases[] = {{9, 9, 2}, {52, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
+        TempDir dir;
+        ReportFixture r;
+        r.Points(c.qp, c.av);
+        const std::string path = dir.File("report.pdf");
+        ASSERT_TRUE(WriteReportPdf(path, r.View(), r.now, "测量 7.bsa"));
+        ASSERT_EQ(PageCount(path), c.pages);
+        for (int page = 1; page <= c.pages; ++page) {
+            SCOPED_TRACE(page);
+            const std::vector<PdfWord> words = PageWords(path, page);
+            ASSERT_GE(words.size(), 8u);
+            // The footer: the words on the line of the page's lowest word.
+            double footTop = words.back().top;
+            for (const PdfWord& w : words)
+                footTop = std::max(footTop, w.top);
+            QStringList footer;
+            for (const PdfWord& w : words)
+                if (w.top > footTop - 2)
+                    footer << w.text;
+                else
+                    EXPECT_LT(w.bottom, footTop - 2) << w.text.toStdString();
+            EXPECT_EQ(footer.join(QLatin1Char(' ')),
+                      QStringLiteral("测量 7.bsa 第 %1 页 / 共 %2 页").arg(page).arg(c.pages));
+            // At the foot of the A4 sheet, 20 units of 1/96 inch above it.
+            EXPECT_NEAR(footTop, (1122 - 20) * 72.0 / 96.0, 2.0);
+        }
+    }
 }
 
 TEST(PrintedReport, UnwritableFileIsRefused) {
     TempDir dir;
     ReportFixture r;
-    EXPECT_FALSE(WriteReportPdf(dir.File("missing/report.pdf"), r.View(), r.now));
+    EXPECT_FALSE(WriteReportPdf(dir.File("missing/report.pdf"), r.View(), r.now, "sample.bsa"));
     EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 

@@ -102,6 +102,7 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "  清除参考曲线",
                                                   "  ----",
                                                   "  打印(&P)...\tCtrl+P [Ctrl+P]",
+                                                  "  打印预览",
                                                   "  打印设置(&R)...",
                                                   "  ----",
                                                   "  最近文件 (grayed)",

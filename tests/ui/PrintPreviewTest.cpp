@@ -1,0 +1,89 @@
+// 文件 → "打印预览" in the running program: the preview of the report shown, with its
+// sheets, and the file's name on what is printed and saved from the window.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QTimer>
+
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "graph/CRavurView.h"
+#include "record/CRavurDoc.h"
+#include "report/BitmapExport.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+QString PdfText(const std::string& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PrintPreviewTest : public ShellTest {};
+
+TEST_F(PrintPreviewTest, TheMenuCommandPreviewsEverySheetAndPrintsThemWithTheFileName) {
+    CRavurApp& app = Start(SampleCopy("a.bsa"));
+    ASSERT_TRUE(started_);
+    // 18 quasi-peak points put the tables on a second sheet.
+    for (int k = 0; k < 18; ++k) {
+        gStore.finalTests.finalTestFreq[k][0] = 0.2f + 0.1f * static_cast<float>(k);
+        gStore.finalTests.finalTestLevel[k][0] = 40.0f;
+        gStore.finalTests.finalTestFreq[k][1] = 0.0f;
+    }
+    QAction* preview = app.GetMainFrame()->Command(kIdFilePrintPreview);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), QStringLiteral("打印预览"));
+
+    const std::string pdf = dir_.File("printed.pdf");
+    bool shown = false;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = true;
+        auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+        if (widget) {
+            pages = widget->pageCount();
+            // The print of the preview, on the program's printer, to a file.
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+            widget->print();
+        }
+        dialog->reject();
+    });
+    preview->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(pages, 2);
+    const QString text = PdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("a.bsa")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1.900"))); // the last row
+    EXPECT_TRUE(messages_.texts.empty());
+}
+
+// The bitmap saved from the window carries the name of the file shown.
+TEST_F(PrintPreviewTest, TheSavedBitmapNamesTheFileShown) {
+    CRavurApp& app = Start(SampleCopy("a.bsa"));
+    ASSERT_TRUE(started_);
+    const QString bmp = QString::fromStdString(dir_.File("picture.bmp"));
+    app.GetDocument()->SetDialogs(
+        {[] { return QString(); }, [&bmp](const QString&) { return bmp; }});
+    app.GetDocument()->OnFileSaveAs();
+    // A receiver text file's report shows the file's own time, so it is drawn alike.
+    const PlotView view = app.GetView()->GetPlotView();
+    EXPECT_EQ(ReadFileBytes(bmp.toStdString()),
+              EncodeBitmap(RenderBitmapPicture(view, 2, ReportTime{}, "a.bsa")));
+    EXPECT_NE(ReadFileBytes(bmp.toStdString()),
+              EncodeBitmap(RenderBitmapPicture(view, 2, ReportTime{})));
+}
+
+} // namespace
