@@ -20,8 +20,10 @@
 namespace {
 
 constexpr std::string_view kAppTitle = "Ravur";
-constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
-constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
+constexpr std::string_view kLimitLoadFailed =
+    RAVUR_TRANSLATE_NOOP("Messages", "打开限值标准文件失败");
+constexpr std::string_view kTransducerLoadFailed =
+    RAVUR_TRANSLATE_NOOP("Messages", "打开传导因子文件失败");
 constexpr std::size_t kMaxNameBytes = 12;
 
 bool IsControl(unsigned char c) {
