@@ -516,7 +516,7 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source>线性</source>
-        <translation>Linear</translation>
+        <translation>Lin</translation>
     </message>
 </context>
 <context>
@@ -598,7 +598,7 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source> 传导因子: </source>
-        <translation> Transducer: </translation>
+        <translation> Transd.: </translation>
     </message>
     <message>
         <source> 测试单位:</source>

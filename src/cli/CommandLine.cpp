@@ -756,7 +756,8 @@ int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream
         }
         return 0;
     }
-    if (first.size() > 1 && first[0] == '-' && first != "--" && first != kReferenceOption) {
+    if (first.size() > 1 && first[0] == '-' && first != "--" && first != kReferenceOption &&
+        first != kLanguageOption) {
         err << "ravur: unknown option " << first << " (see ravur --help)\n";
         return 2;
     }

@@ -125,10 +125,15 @@ TEST(BatchCommand, TakesTheLanguageOfTheReportAndTheWindow) {
         EXPECT_EQ(w->language, c.language);
         EXPECT_EQ(w->file, "f.bsa");
     }
+    // The window's language first on the line goes on to the window program.
+    Args window(Words{"--lang", "en", "f.bsa"});
+    std::ostringstream out, said;
+    EXPECT_EQ(RunCommandLine(window.argc(), window.argv.data(), out, said), -1) << said.str();
     Args wrong(Words{"--lang", "de", "f.bsa"});
     std::ostringstream err;
     EXPECT_FALSE(ParseWindowCommand(wrong.argc(), wrong.argv.data(), err));
     EXPECT_EQ(err.str(), "ravur: --lang takes zh or en\n");
+    EXPECT_EQ(RunCommandLine(wrong.argc(), wrong.argv.data(), out, err), 2);
 }
 
 TEST(BatchCommand, NamesEachOutputByItsFile) {
