@@ -46,7 +46,7 @@ double TraceY(int x, int graphHeight) {
 } // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("关于 Ravur"));
+    setWindowTitle(tr("关于 Ravur"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     QFont dialogFont(QString::fromUtf8("宋体"));
@@ -68,12 +68,12 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
     picture->setScaledContents(true);
     picture->setGeometry(DialogUnitsToPixels(kPictureRect));
 
-    auto* text = new QLabel(QString::fromUtf8("Ravur 1.0 版"), this);
+    auto* text = new QLabel(tr("Ravur 1.0 版"), this);
     text->setObjectName(QStringLiteral("version"));
     text->move(DialogUnitsToPixels(QRect(kTextPos, QSize(1, 1))).topLeft());
     text->adjustSize();
 
-    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* ok = new QPushButton(tr("确定"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setGeometry(DialogUnitsToPixels(kOkRect));
     ok->setDefault(true);

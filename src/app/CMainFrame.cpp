@@ -3,7 +3,9 @@
 #include <iterator>
 #include <optional>
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,7 +33,7 @@ namespace {
 // The window title begins with the program's name; the document's title follows.
 constexpr const char* kAppTitle = "Ravur";
 
-// The string table of the program, every entry.
+// The string table of the program, every entry, translated where it is shown.
 struct StringEntry {
     int first;
     int last;
@@ -40,41 +42,41 @@ struct StringEntry {
 constexpr StringEntry kStrings[] = {
     {128, 128, "Ravur\n\nRavur\n\n\nRavur.Document\nRavur Document"},
     {57344, 57344, "Ravur"},
-    {57345, 57345, "就绪"},
-    {57600, 57600, "建立新文档\n新建"},
-    {57601, 57601, "打开一个现有文档\n打开"},
-    {57602, 57602, "关闭活动文档\n关闭"},
-    {57603, 57603, "保存活动文档\n保存"},
-    {57604, 57604, "将活动文档以一个新文件名保存\n另存为"},
-    {57605, 57605, "改变打印选项\n页面设置"},
-    {57606, 57606, "改变打印机及打印选项\n打印设置"},
-    {57607, 57607, "打印活动文档\n打印"},
-    {57609, 57609, "显示整页\n打印预览"},
-    {57616, 57631, "打开该文档"},
-    {57632, 57632, "删除被选对象\n删除"},
-    {57633, 57633, "全部删除\n全部删除"},
-    {57634, 57634, "复制被选对象并将其置于剪贴板上\n复制"},
-    {57635, 57635, "剪切被选对象并将其置于剪贴板上\n剪切"},
-    {57636, 57636, "查找指定的正文\n查找"},
-    {57637, 57637, "插入剪贴板内容\n粘贴"},
-    {57640, 57640, "重复上一步操作\n重复"},
-    {57641, 57641, "用不同的正文替换指定的正文\n替换"},
-    {57642, 57642, "选择整个文档\n选择全部"},
-    {57643, 57643, "撤消最后一步操作\n撤消"},
-    {57644, 57644, "重新执行先前已撤消的操作\n重新执行"},
-    {57653, 57653, "将活动的窗口分隔成窗格\n分隔"},
-    {57664, 57664, "显示程序信息，版本号和版权\n关于"},
-    {57665, 57665, "退出应用程序；提示保存文档\n退出"},
-    {57680, 57680, "切换到下一个窗格\n下一窗格"},
-    {57681, 57681, "切换回前一个窗格\n前一窗格"},
-    {59136, 59136, "扩展名"},
-    {59137, 59137, "大写"},
-    {59138, 59138, "数字"},
-    {59139, 59139, "滚动"},
-    {59140, 59140, "改写"},
-    {59141, 59141, "记录"},
-    {59392, 59392, "显示或隐藏工具栏\n显隐工具栏"},
-    {59393, 59393, "显示或隐藏状态栏\n显隐状态栏"},
+    {57345, 57345, QT_TRANSLATE_NOOP("CMainFrame", "就绪")},
+    {57600, 57600, QT_TRANSLATE_NOOP("CMainFrame", "建立新文档\n新建")},
+    {57601, 57601, QT_TRANSLATE_NOOP("CMainFrame", "打开一个现有文档\n打开")},
+    {57602, 57602, QT_TRANSLATE_NOOP("CMainFrame", "关闭活动文档\n关闭")},
+    {57603, 57603, QT_TRANSLATE_NOOP("CMainFrame", "保存活动文档\n保存")},
+    {57604, 57604, QT_TRANSLATE_NOOP("CMainFrame", "将活动文档以一个新文件名保存\n另存为")},
+    {57605, 57605, QT_TRANSLATE_NOOP("CMainFrame", "改变打印选项\n页面设置")},
+    {57606, 57606, QT_TRANSLATE_NOOP("CMainFrame", "改变打印机及打印选项\n打印设置")},
+    {57607, 57607, QT_TRANSLATE_NOOP("CMainFrame", "打印活动文档\n打印")},
+    {57609, 57609, QT_TRANSLATE_NOOP("CMainFrame", "显示整页\n打印预览")},
+    {57616, 57631, QT_TRANSLATE_NOOP("CMainFrame", "打开该文档")},
+    {57632, 57632, QT_TRANSLATE_NOOP("CMainFrame", "删除被选对象\n删除")},
+    {57633, 57633, QT_TRANSLATE_NOOP("CMainFrame", "全部删除\n全部删除")},
+    {57634, 57634, QT_TRANSLATE_NOOP("CMainFrame", "复制被选对象并将其置于剪贴板上\n复制")},
+    {57635, 57635, QT_TRANSLATE_NOOP("CMainFrame", "剪切被选对象并将其置于剪贴板上\n剪切")},
+    {57636, 57636, QT_TRANSLATE_NOOP("CMainFrame", "查找指定的正文\n查找")},
+    {57637, 57637, QT_TRANSLATE_NOOP("CMainFrame", "插入剪贴板内容\n粘贴")},
+    {57640, 57640, QT_TRANSLATE_NOOP("CMainFrame", "重复上一步操作\n重复")},
+    {57641, 57641, QT_TRANSLATE_NOOP("CMainFrame", "用不同的正文替换指定的正文\n替换")},
+    {57642, 57642, QT_TRANSLATE_NOOP("CMainFrame", "选择整个文档\n选择全部")},
+    {57643, 57643, QT_TRANSLATE_NOOP("CMainFrame", "撤消最后一步操作\n撤消")},
+    {57644, 57644, QT_TRANSLATE_NOOP("CMainFrame", "重新执行先前已撤消的操作\n重新执行")},
+    {57653, 57653, QT_TRANSLATE_NOOP("CMainFrame", "将活动的窗口分隔成窗格\n分隔")},
+    {57664, 57664, QT_TRANSLATE_NOOP("CMainFrame", "显示程序信息，版本号和版权\n关于")},
+    {57665, 57665, QT_TRANSLATE_NOOP("CMainFrame", "退出应用程序；提示保存文档\n退出")},
+    {57680, 57680, QT_TRANSLATE_NOOP("CMainFrame", "切换到下一个窗格\n下一窗格")},
+    {57681, 57681, QT_TRANSLATE_NOOP("CMainFrame", "切换回前一个窗格\n前一窗格")},
+    {59136, 59136, QT_TRANSLATE_NOOP("CMainFrame", "扩展名")},
+    {59137, 59137, QT_TRANSLATE_NOOP("CMainFrame", "大写")},
+    {59138, 59138, QT_TRANSLATE_NOOP("CMainFrame", "数字")},
+    {59139, 59139, QT_TRANSLATE_NOOP("CMainFrame", "滚动")},
+    {59140, 59140, QT_TRANSLATE_NOOP("CMainFrame", "改写")},
+    {59141, 59141, QT_TRANSLATE_NOOP("CMainFrame", "记录")},
+    {59392, 59392, QT_TRANSLATE_NOOP("CMainFrame", "显示或隐藏工具栏\n显隐工具栏")},
+    {59393, 59393, QT_TRANSLATE_NOOP("CMainFrame", "显示或隐藏状态栏\n显隐状态栏")},
 };
 
 // What each command looks like. The accelerators of the edit and pane commands but
@@ -88,24 +90,30 @@ struct CommandLook {
 };
 constexpr CommandLook kCommands[] = {
     {kIdFileNew, nullptr, "Ctrl+N", ToolbarPicture::NewDocument},
-    {kIdFileOpen, "打开(&O)...\tCtrl+O", "Ctrl+O", ToolbarPicture::Open},
-    {kIdFileSave, "保存(&S)\tCtrl+S", "Ctrl+S", ToolbarPicture::Save},
-    {kIdFileSaveAs, "另存为(&A)...", nullptr, std::nullopt},
-    {kIdFileOpenReference, "打开参考曲线...", nullptr, std::nullopt},
-    {kIdFileClearReferences, "清除参考曲线", nullptr, std::nullopt},
-    {kIdFilePrint, "打印(&P)...\tCtrl+P", "Ctrl+P", ToolbarPicture::Print},
-    {kIdFilePrintSetup, "打印设置(&R)...", nullptr, std::nullopt},
-    {kIdAppExit, "退出(&X)", nullptr, std::nullopt},
+    {kIdFileOpen, QT_TRANSLATE_NOOP("CMainFrame", "打开(&O)...\tCtrl+O"), "Ctrl+O",
+     ToolbarPicture::Open},
+    {kIdFileSave, QT_TRANSLATE_NOOP("CMainFrame", "保存(&S)\tCtrl+S"), "Ctrl+S",
+     ToolbarPicture::Save},
+    {kIdFileSaveAs, QT_TRANSLATE_NOOP("CMainFrame", "另存为(&A)..."), nullptr, std::nullopt},
+    {kIdFileOpenReference, QT_TRANSLATE_NOOP("CMainFrame", "打开参考曲线..."), nullptr,
+     std::nullopt},
+    {kIdFileClearReferences, QT_TRANSLATE_NOOP("CMainFrame", "清除参考曲线"), nullptr,
+     std::nullopt},
+    {kIdFilePrint, QT_TRANSLATE_NOOP("CMainFrame", "打印(&P)...\tCtrl+P"), "Ctrl+P",
+     ToolbarPicture::Print},
+    {kIdFilePrintSetup, QT_TRANSLATE_NOOP("CMainFrame", "打印设置(&R)..."), nullptr, std::nullopt},
+    {kIdAppExit, QT_TRANSLATE_NOOP("CMainFrame", "退出(&X)"), nullptr, std::nullopt},
     {kIdEditCut, nullptr, nullptr, ToolbarPicture::Cut},
     {kIdEditCopy, nullptr, "Ctrl+C", ToolbarPicture::Copy},
     {kIdEditPaste, nullptr, nullptr, ToolbarPicture::Paste},
-    {kIdMeasureSettings, "测量设置(&C)", nullptr, std::nullopt},
-    {kIdPeakSearch, "峰值搜索", nullptr, std::nullopt},
-    {kIdZoom, "放大(&Z)", nullptr, ToolbarPicture::Zoom},
-    {kIdRestore, "还原(&R)", nullptr, ToolbarPicture::Restore},
-    {kIdFitLevelRange, "电平范围适合数据", nullptr, std::nullopt},
-    {kIdAutoReload, "文件变化时自动刷新", nullptr, std::nullopt},
-    {kIdAppAbout, "关于 Ravur(&A)...", nullptr, ToolbarPicture::About},
+    {kIdMeasureSettings, QT_TRANSLATE_NOOP("CMainFrame", "测量设置(&C)"), nullptr, std::nullopt},
+    {kIdPeakSearch, QT_TRANSLATE_NOOP("CMainFrame", "峰值搜索"), nullptr, std::nullopt},
+    {kIdZoom, QT_TRANSLATE_NOOP("CMainFrame", "放大(&Z)"), nullptr, ToolbarPicture::Zoom},
+    {kIdRestore, QT_TRANSLATE_NOOP("CMainFrame", "还原(&R)"), nullptr, ToolbarPicture::Restore},
+    {kIdFitLevelRange, QT_TRANSLATE_NOOP("CMainFrame", "电平范围适合数据"), nullptr, std::nullopt},
+    {kIdAutoReload, QT_TRANSLATE_NOOP("CMainFrame", "文件变化时自动刷新"), nullptr, std::nullopt},
+    {kIdAppAbout, QT_TRANSLATE_NOOP("CMainFrame", "关于 Ravur(&A)..."), nullptr,
+     ToolbarPicture::About},
     {kIdLevelTopUp, nullptr, nullptr, ToolbarPicture::RaiseTop},
     {kIdLevelTopDown, nullptr, nullptr, ToolbarPicture::LowerTop},
     {kIdLevelBottomUp, nullptr, nullptr, ToolbarPicture::RaiseBottom},
@@ -124,9 +132,12 @@ const CommandLook* FindCommand(int id) {
 // Layout entries that are not commands.
 constexpr int kSeparator = 0;
 constexpr int kRecentFileList = -1;
+constexpr int kLanguageMenu = -2;
 
 // Menu 128, in full. A command's item appears once it is added.
-constexpr const char* kMenuTitles[] = {"文件(&F)", "设置(&S)", "查看(&V)", "帮助(&H)"};
+constexpr const char* kMenuTitles[] = {
+    QT_TRANSLATE_NOOP("CMainFrame", "文件(&F)"), QT_TRANSLATE_NOOP("CMainFrame", "设置(&S)"),
+    QT_TRANSLATE_NOOP("CMainFrame", "查看(&V)"), QT_TRANSLATE_NOOP("CMainFrame", "帮助(&H)")};
 struct MenuEntry {
     int menu; // index into kMenuTitles
     int item; // command id, kSeparator or kRecentFileList
@@ -155,6 +166,8 @@ constexpr MenuEntry kMenuLayout[] = {
     {2, kSeparator},
     {2, kIdAutoReload},
     {3, kIdAppAbout},
+    {3, kSeparator},
+    {3, kLanguageMenu},
 };
 
 // Toolbar 128, in full.
@@ -202,7 +215,7 @@ QString LiteralTitle(QString title) {
 QString StringTable(int id) {
     for (const StringEntry& e : kStrings)
         if (id >= e.first && id <= e.last)
-            return QString::fromUtf8(e.text);
+            return QCoreApplication::translate("CMainFrame", e.text);
     return {};
 }
 
@@ -230,9 +243,9 @@ CMainFrame::CMainFrame(CRavurDoc* doc, QWidget* parent) : QMainWindow(parent), d
     addToolBar(Qt::TopToolBarArea, toolBar_);
 
     for (int m = 0; m < static_cast<int>(std::size(kMenuTitles)); ++m)
-        menus_[m] = new QMenu(QString::fromUtf8(kMenuTitles[m]), this);
+        menus_[m] = new QMenu(tr(kMenuTitles[m]), this);
 
-    recentPlaceholder_ = new QAction(QString::fromUtf8("最近文件"), this);
+    recentPlaceholder_ = new QAction(tr("最近文件"), this);
     recentPlaceholder_->setEnabled(false);
     for (int i = 0; i < kRecentFileCount; ++i) {
         recentActions_[static_cast<std::size_t>(i)] = new QAction(this);
@@ -272,8 +285,7 @@ QAction* CMainFrame::AddCommand(int id) {
         return nullptr;
     const QString text = StringTable(id);
     auto* action = new QAction(this);
-    action->setText(look->menuText ? QString::fromUtf8(look->menuText)
-                                   : text.section(QLatin1Char('\n'), 0, 0));
+    action->setText(look->menuText ? tr(look->menuText) : text.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(CommandToolTip(id));
     if (look->picture) {
         action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(*look->picture))));
@@ -315,6 +327,29 @@ void CMainFrame::ShowRecentFiles() {
     }
 }
 
+void CMainFrame::AddLanguageMenu(const QString& checked) {
+    if (languageMenu_)
+        return;
+    // Named in both languages, and each language in its own, so that whoever cannot
+    // read the one in force still finds the other.
+    languageMenu_ = new QMenu(QString::fromUtf8("语言 / Language"), this);
+    auto* group = new QActionGroup(languageMenu_);
+    const struct {
+        const char* code;
+        const char* name;
+    } languages[] = {{"zh", "中文"}, {"en", "English"}};
+    for (const auto& language : languages) {
+        QAction* action = languageMenu_->addAction(QString::fromUtf8(language.name));
+        const QString code = QString::fromLatin1(language.code);
+        action->setCheckable(true);
+        action->setChecked(code == checked);
+        action->setData(code);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, code] { emit languageChosen(code); });
+    }
+    Relayout();
+}
+
 void CMainFrame::Relayout() {
     LayoutMenus();
     LayoutToolBar();
@@ -332,6 +367,9 @@ void CMainFrame::LayoutMenus() {
                 continue;
             if (entry.item == kSeparator) {
                 adder.Separator();
+            } else if (entry.item == kLanguageMenu) {
+                if (languageMenu_)
+                    adder.Add(languageMenu_->menuAction());
             } else if (entry.item == kRecentFileList) {
                 adder.Add(recentPlaceholder_);
                 for (QAction* recent : recentActions_)

@@ -97,6 +97,11 @@ class CMainFrame final : public QMainWindow {
     // Puts the recent files, newest first, in place of the grayed "最近文件".
     void SetRecentFiles(const QStringList& paths);
 
+    // Shows the "语言 / Language" submenu at the end of the help menu, with the
+    // language `checked` ("zh" or "en") checked; choosing one emits languageChosen.
+    void AddLanguageMenu(const QString& checked);
+    QMenu* LanguageMenu() const { return languageMenu_; }
+
     QToolBar* ToolBar() const { return toolBar_; }
     // True until the settings start-up has run at the first paint.
     bool FirstPaintPending() const { return firstPaintPending_ != 0; }
@@ -112,6 +117,8 @@ class CMainFrame final : public QMainWindow {
     void fileDropped(const QString& path);
     // The window is closing, still where it stood.
     void closing();
+    // A language was chosen in the language menu: "zh" or "en".
+    void languageChosen(const QString& code);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +142,7 @@ class CMainFrame final : public QMainWindow {
     std::map<int, QAction*> commands_; // owned by the frame
     std::map<int, QMenu*> menus_;      // by their place in the menu bar; owned by the frame
     QAction* recentPlaceholder_ = nullptr;
+    QMenu* languageMenu_ = nullptr; // null until AddLanguageMenu; owned by the frame
     std::array<QAction*, kRecentFileCount> recentActions_{};
     QStringList recentFiles_;
     int firstPaintPending_ = 1;

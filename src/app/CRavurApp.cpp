@@ -5,12 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <utility>
 
 #include "app/AboutDialog.h"
@@ -20,6 +18,7 @@
 #include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
 #include "graph/PlotScales.h"
+#include "platform/Messages.h"
 #include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
@@ -36,6 +35,9 @@ constexpr const char* kRecentGroup = "Recent File List";
 // Whether the file shown is read again when it changes on disk: the program's own
 // setting, beside the recent-file list, not one of the measurement's.
 constexpr const char* kAutoReloadKey = "Settings/AutoReload";
+// The language chosen in the window ("zh" or "en"), for the next start. Kept with the
+// program's own settings, never in param.bin, which is the measurement's.
+constexpr const char* kLanguageKey = "Settings/Language";
 
 // The commands the view handles: the level range, the zoom, the marker and the
 // reference scans. Zoom and restore are enabled as the view's zoom state says, at all
@@ -121,22 +123,6 @@ void InstallApplicationFonts() {
     }
 }
 
-void InstallQtTranslations() {
-    // Qt's own dialogs and buttons (file, print, page set-up, the overwrite question)
-    // speak the program's language, whatever the system's locale: its texts are Chinese.
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance())
-        return;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-        installed = true;
-    } else {
-        delete translator;
-    }
-}
-
 void RecentFileList::Add(const QString& path) {
     entries_.removeAll(path);
     entries_.prepend(path);
@@ -183,8 +169,9 @@ QString CRavurApp::DefaultSettingsFile() {
 
 bool CRavurApp::InitInstance(const QString& fileName, const QStringList& references) {
     InstallApplicationFonts();
-    InstallQtTranslations();
     settings_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    // Before any window: every text is made in the language in force.
+    StartLanguage();
     recentFiles_.ReadList(*settings_);
 
     // Document, frame and view exist before anything is opened: the document's open
@@ -201,6 +188,7 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     ConnectViewCommands(*frame_, *view_);
     ConnectReportCommands();
     ConnectAutoReload();
+    ConnectLanguageMenu();
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](int index) { OpenRecentFile(index); });
     connect(frame_.get(), &CMainFrame::fileDropped, this,
@@ -298,6 +286,25 @@ void CRavurApp::ConnectAutoReload() {
         doc_->SetAutoReload(checked);
         settings_->setValue(QString::fromUtf8(kAutoReloadKey), checked);
         settings_->sync();
+    });
+}
+
+void CRavurApp::StartLanguage() {
+    const std::optional<UiLanguage> chosen =
+        UiLanguageFromCode(settings_->value(QString::fromUtf8(kLanguageKey)).toString());
+    const QLocale system = QLocale::system();
+    language_ = ChooseUiLanguage(commandLineLanguage_, chosen, system.uiLanguages(), system.name());
+    InstallUiLanguage(language_);
+}
+
+void CRavurApp::ConnectLanguageMenu() {
+    frame_->AddLanguageMenu(UiLanguageCode(language_));
+    connect(frame_.get(), &CMainFrame::languageChosen, this, [this](const QString& code) {
+        settings_->setValue(QString::fromUtf8(kLanguageKey), code);
+        settings_->sync();
+        // The windows are made in one language; the next start makes them in the other.
+        if (code != UiLanguageCode(language_))
+            ShowMessage(tr("界面语言将在下次启动 Ravur 时更改。").toStdString(), "Ravur");
     });
 }
 

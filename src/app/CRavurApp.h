@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "platform/UiLanguage.h"
 
 class CMainFrame;
 class CRavurDoc;
@@ -16,8 +19,6 @@ class QSettings;
 // windows in WenQuanYi Micro Hei, so that the Chinese texts show. Needs the
 // application object; safe to call again.
 void InstallApplicationFonts();
-// Loads Qt's Chinese translations for its own dialogs and buttons, once.
-void InstallQtTranslations();
 
 // The recent-file list: the newest first, at most `capacity` entries, no path twice.
 class RecentFileList final {
@@ -59,6 +60,14 @@ class CRavurApp final : public QObject {
 
     static QString DefaultSettingsFile();
 
+    // The language asked for on the command line (`--lang`), before InitInstance; it
+    // goes before the one chosen in the language menu, which goes before the system's.
+    void SetCommandLineLanguage(std::optional<UiLanguage> language) {
+        commandLineLanguage_ = language;
+    }
+    // The language the window speaks, put in force by InitInstance.
+    UiLanguage Language() const { return language_; }
+
     // Starts the program: settings, document, main window and view; then opens
     // `fileName` if one is given, or else starts a new document, and lays the
     // `references` over it; then shows the main window. False when the file or a
@@ -92,10 +101,16 @@ class CRavurApp final : public QObject {
     void ConnectReportCommands();
     // 查看 → "文件变化时自动刷新", kept in the settings between runs.
     void ConnectAutoReload();
+    // Puts the language of this start in force; reads the profile, so after it is open.
+    void StartLanguage();
+    // 帮助 → "语言 / Language": the choice is kept in the profile for the next start.
+    void ConnectLanguageMenu();
 
     QString settingsFile_;
     QString startError_;
     std::unique_ptr<QSettings> settings_;
+    std::optional<UiLanguage> commandLineLanguage_;
+    UiLanguage language_ = UiLanguage::Chinese;
     std::unique_ptr<QPrinter> printer_;
     RecentFileList recentFiles_{kRecentFileCount};
     // The frame goes before the document: its view keeps a pointer to the document.

@@ -13,6 +13,7 @@
 #include "cli/ExportCommand.h"
 #include "platform/Messages.h"
 #include "platform/QtMessageSink.h"
+#include "platform/UiLanguage.h"
 
 extern "C" int RavurWindowProgram(int argc, char** argv) {
     // The export runs without a display.
@@ -42,6 +43,7 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
     int result = 1;
     {
         CRavurApp app;
+        app.SetCommandLineLanguage(UiLanguageFromCode(QString::fromStdString(command->language)));
         if (app.InitInstance(fileName, references))
             result = QApplication::exec();
         else if (!app.StartError().isEmpty())

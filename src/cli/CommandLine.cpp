@@ -59,7 +59,7 @@ std::string Text(std::string_view cp936) {
 }
 
 constexpr std::string_view kUsage =
-    "Usage: ravur [FILE] [--reference REF]...\n"
+    "Usage: ravur [FILE] [--reference REF]... [--lang zh|en]\n"
     "       ravur --info [--json] [SEARCH] [--limit NAME] [--reference REF]... FILE...\n"
     "       ravur --check [--json] [SEARCH] [--limit NAME] FILE...\n"
     "       ravur --export OUT [SEARCH] [--limit NAME] [--reference REF]... FILE...\n"
@@ -106,11 +106,29 @@ constexpr std::string_view kUsage =
     "                lay the scan of REF (any file Ravur opens) over the measurement,\n"
     "                up to four times: in the window and the report's graph; --info\n"
     "                prints where the measurement differs most from each\n"
+    "  --lang zh|en  the language of the window, and of the report of --export\n"
+    "                (Chinese unless en is given); in the window, without it, the one\n"
+    "                chosen in the window before, else the system's\n"
     "  --init FOLDER prepare FOLDER as a working folder: its sysdata with the shipped\n"
     "                limit standards; of the files there, only a standard as an\n"
     "                earlier version shipped it is replaced\n"
     "  --help        show this help\n"
     "  --version     show the version\n";
+
+constexpr std::string_view kLanguageOption = "--lang";
+
+// Takes the language of a "--lang" at argv[i]; false, told on `err`, for another word
+// than zh or en, or a second one.
+bool TakeLanguage(int argc, char** argv, int& i, std::string& into, std::ostream& err) {
+    const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
+    if (!into.empty() || (value != "zh" && value != "en")) {
+        err << "ravur: --lang takes zh or en\n";
+        return false;
+    }
+    into = std::string(value);
+    ++i;
+    return true;
+}
 
 bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size())
@@ -391,6 +409,9 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
         } else if (a == kReferenceOption) {
             if (!TakeReference(argc, argv, i, c.references, err))
                 return std::nullopt;
+        } else if (a == kLanguageOption) {
+            if (!TakeLanguage(argc, argv, i, c.language, err))
+                return std::nullopt;
         } else {
             err << "ravur: unknown option " << a << '\n';
             return std::nullopt;
@@ -529,6 +550,11 @@ std::optional<WindowCommand> ParseWindowCommand(int argc, char** argv, std::ostr
         const std::string_view a = argv[i];
         if (a == kReferenceOption) {
             if (!TakeReference(argc, argv, i, c.references, err))
+                return std::nullopt;
+            continue;
+        }
+        if (a == kLanguageOption) {
+            if (!TakeLanguage(argc, argv, i, c.language, err))
                 return std::nullopt;
             continue;
         }
@@ -741,7 +767,8 @@ int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream
         }
         return 0;
     }
-    if (first.size() > 1 && first[0] == '-' && first != "--" && first != kReferenceOption) {
+    if (first.size() > 1 && first[0] == '-' && first != "--" && first != kReferenceOption &&
+        first != kLanguageOption) {
         err << "ravur: unknown option " << first << " (see ravur --help)\n";
         return 2;
     }

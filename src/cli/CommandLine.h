@@ -32,17 +32,21 @@ struct FileCommand {
     std::vector<std::string> references;
     // `--json`: the summary or the verdict as one JSON object on a line.
     bool json = false;
+    // `--lang`: "zh" or "en", the language of a drawn report (empty: Chinese). The
+    // command line's own output is English whatever it says.
+    std::string language;
 };
 // Parses argv[2] on; nothing, with one line on `err`, when they do not fit.
 std::optional<FileCommand> ParseFileCommand(int argc, char** argv, bool withOutput,
                                             std::ostream& err);
 
-// The window's command line: `[FILE] [--reference REF]...`, "--" before a FILE whose
-// name begins with a dash. Nothing, with one line on `err`, for a fifth reference or a
-// --reference without its file.
+// The window's command line: `[FILE] [--reference REF]... [--lang zh|en]`, "--" before a FILE whose
+// name begins with a dash. Nothing, with one line on `err`, for a fifth reference, a
+// --reference without its file or a --lang of another language.
 struct WindowCommand {
     std::string file; // empty: no file
     std::vector<std::string> references;
+    std::string language; // `--lang zh|en`; empty: as chosen before, else the system's
 };
 std::optional<WindowCommand> ParseWindowCommand(int argc, char** argv, std::ostream& err);
 

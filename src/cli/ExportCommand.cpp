@@ -22,6 +22,7 @@
 #include "corrections/SettingsStartUp.h"
 #include "graph/GraphView.h"
 #include "platform/FileIo.h"
+#include "platform/UiLanguage.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/Globals.h"
@@ -112,6 +113,25 @@ class OffscreenApplication final {
     bool quiet_ = false;
 };
 
+// The language of a drawn report for as long as it is drawn: Chinese unless English is
+// asked for, whatever the locale, so that a script's reports do not change with the
+// machine it runs on. The language in force before comes back afterwards.
+class ReportLanguage final {
+  public:
+    explicit ReportLanguage(const std::string& code)
+        : previous_(CurrentUiLanguage()),
+          installed_(InstallUiLanguage(code == "en" ? UiLanguage::English : UiLanguage::Chinese)) {}
+    ~ReportLanguage() { InstallUiLanguage(previous_); }
+    ReportLanguage(const ReportLanguage&) = delete;
+    ReportLanguage& operator=(const ReportLanguage&) = delete;
+    // False when the translation asked for was not found.
+    bool installed() const { return installed_; }
+
+  private:
+    UiLanguage previous_;
+    bool installed_;
+};
+
 } // namespace
 
 int RunExport(const FileCommand& command, std::ostream& err) {
@@ -174,6 +194,11 @@ int RunExportOf(const FileCommand& command, const std::string& workingFolder,
     OffscreenApplication app;
     if (!app.usable()) {
         err << "ravur: cannot draw the report without a graphical application\n";
+        return 1;
+    }
+    const ReportLanguage language(command.language);
+    if (!language.installed()) {
+        err << "ravur: cannot write " << out << ": the English translation was not found\n";
         return 1;
     }
 

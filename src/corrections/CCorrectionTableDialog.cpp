@@ -28,7 +28,7 @@ namespace {
 constexpr int kFontPoints = 11;
 constexpr int kLogicalDpi = 96;
 
-constexpr std::string_view kNameMissing = "文件名不能为空";
+constexpr std::string_view kNameMissing = RAVUR_TRANSLATE_NOOP("Messages", "文件名不能为空");
 // The name fields of the settings hold 12 bytes of code page 936 text.
 constexpr std::size_t kMaxNameBytes = 12;
 
@@ -69,7 +69,7 @@ TemplateDialog::TemplateDialog(const QString& caption, int width, int height, QW
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     InstallFontSubstitutes();
-    QFont dialogFont(QStringLiteral("宋体"));
+    QFont dialogFont(QString::fromUtf8("宋体"));
     dialogFont.setPixelSize(MulDiv(kFontPoints, kLogicalDpi, 72));
     setFont(dialogFont);
     const QFontMetrics metrics(dialogFont);
@@ -127,9 +127,9 @@ void TemplateDialog::keyPressEvent(QKeyEvent* e) {
 
 CCorrectionTableDialog::CCorrectionTableDialog(std::string tableName, TableKind tableKind,
                                                std::string folder, QWidget* parent)
-    : TemplateDialog(QStringLiteral("限值标准/传导因子对话框"), 223, 181, parent),
-      tableKind_(tableKind), folder_(std::move(folder)) {
-    auto* label = new QLabel(QStringLiteral("限值标准/传导因子名:"), this);
+    : TemplateDialog(tr("限值标准/传导因子对话框"), 223, 181, parent), tableKind_(tableKind),
+      folder_(std::move(folder)) {
+    auto* label = new QLabel(tr("限值标准/传导因子名:"), this);
     label->setGeometry(DialogRect(8, 8, 76, 9));
 
     nameEdit_ = new QLineEdit(this);
@@ -141,16 +141,14 @@ CCorrectionTableDialog::CCorrectionTableDialog(std::string tableName, TableKind 
     list_ = new CEditableListCtrl(this);
     list_->setObjectName(QStringLiteral("table"));
     list_->setGeometry(DialogRect(7, 25, 209, 127));
-    list_->InsertColumn(QStringLiteral("序号"), Qt::AlignHCenter, 60);
-    list_->InsertColumn(QStringLiteral("频率(MHz)"), Qt::AlignHCenter, 130);
-    list_->InsertColumn(QStringLiteral("电平(dBuV)"), Qt::AlignHCenter, 130);
+    list_->InsertColumn(tr("序号"), Qt::AlignHCenter, 60);
+    list_->InsertColumn(tr("频率(MHz)"), Qt::AlignHCenter, 130);
+    list_->InsertColumn(tr("电平(dBuV)"), Qt::AlignHCenter, 130);
 
-    QPushButton* add = AddButton(QStringLiteral("添加"), QStringLiteral("add"), {27, 158, 34, 12});
-    QPushButton* remove =
-        AddButton(QStringLiteral("删除"), QStringLiteral("delete"), {69, 158, 34, 12});
-    QPushButton* ok = AddButton(QStringLiteral("确定"), QStringLiteral("ok"), {110, 158, 34, 12});
-    QPushButton* cancel =
-        AddButton(QStringLiteral("取消"), QStringLiteral("cancel"), {154, 158, 34, 12});
+    QPushButton* add = AddButton(tr("添加"), QStringLiteral("add"), {27, 158, 34, 12});
+    QPushButton* remove = AddButton(tr("删除"), QStringLiteral("delete"), {69, 158, 34, 12});
+    QPushButton* ok = AddButton(tr("确定"), QStringLiteral("ok"), {110, 158, 34, 12});
+    QPushButton* cancel = AddButton(tr("取消"), QStringLiteral("cancel"), {154, 158, 34, 12});
     connect(add, &QPushButton::clicked, this, &CCorrectionTableDialog::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CCorrectionTableDialog::OnDelete);
     connect(ok, &QPushButton::clicked, this, &CCorrectionTableDialog::OnOk);
@@ -239,18 +237,18 @@ std::optional<std::vector<std::pair<QString, QString>>> CCorrectionTableDialog::
             QString what;
             switch (result) {
             case CellCheck::kEmpty:
-                what = QStringLiteral("不能为空");
+                what = tr("不能为空");
                 break;
             case CellCheck::kOutOfRange:
-                what = QStringLiteral("超出范围(-1000000 到 1000000)");
+                what = tr("超出范围(-1000000 到 1000000)");
                 break;
             case CellCheck::kNotANumber:
             case CellCheck::kValid:
-                what = QStringLiteral("不是有效的数值");
+                what = tr("不是有效的数值");
                 break;
             }
             const QTableWidgetItem* heading = list_->horizontalHeaderItem(column);
-            const QString message = QStringLiteral("第 %1 行 %2 %3")
+            const QString message = tr("第 %1 行 %2 %3")
                                         .arg(row + 1)
                                         .arg(heading ? heading->text() : QString())
                                         .arg(what);
@@ -300,8 +298,9 @@ void CCorrectionTableDialog::OnOk() {
     const std::optional<std::string> path =
         cp936Name ? TablePath(folder_, tableKind_, *cp936Name) : std::nullopt;
     if (!complete || !path) {
-        ShowMessage(std::string(msg::kSaveFailed) + "\n" + shownName +
-                        (path ? "：含有无法保存的字符" : "：不能用作文件名"),
+        const QString why = path ? tr("：含有无法保存的字符") : tr("：不能用作文件名");
+        ShowMessage(TrText("Messages", msg::kSaveFailed.data()) + "\n" + shownName +
+                        why.toStdString(),
                     kAppTitle);
         return;
     }

@@ -15,7 +15,7 @@
 
 CPeakSearchDialog::CPeakSearchDialog(const PeakSearchSettings& settings, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("峰值搜索"));
+    setWindowTitle(tr("峰值搜索"));
     count_ = new QSpinBox(this);
     count_->setObjectName(QStringLiteral("count"));
     count_->setRange(1, kFinalTestRows);
@@ -31,35 +31,33 @@ CPeakSearchDialog::CPeakSearchDialog(const PeakSearchSettings& settings, QWidget
     separation_->setSingleStep(0.005);
     within_ = new QLineEdit(this);
     within_->setObjectName(QStringLiteral("within"));
-    within_->setPlaceholderText(QStringLiteral("不限"));
+    within_->setPlaceholderText(tr("不限"));
     Show(settings);
 
     auto* withinRow = new QHBoxLayout;
-    withinRow->addWidget(new QLabel(QStringLiteral("只取距限值"), this));
+    withinRow->addWidget(new QLabel(tr("只取距限值"), this));
     withinRow->addWidget(within_);
-    withinRow->addWidget(new QLabel(QStringLiteral("dB 以内的峰值（空：不限）"), this));
+    withinRow->addWidget(new QLabel(tr("dB 以内的峰值（空：不限）"), this));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("每个列表的峰值数"), count_);
-    form->addRow(QStringLiteral("最小峰值偏移(dB)"), excursion_);
-    form->addRow(QStringLiteral("最小间隔(频率轴的比例)"), separation_);
+    form->addRow(tr("每个列表的峰值数"), count_);
+    form->addRow(tr("最小峰值偏移(dB)"), excursion_);
+    form->addRow(tr("最小间隔(频率轴的比例)"), separation_);
 
     // What the lists hold afterwards is no final measurement: the reader must know.
-    note_ =
-        new QLabel(QStringLiteral("注：搜索所得的准峰值列表，电平是主扫描迹线（峰值检波）在峰值处的"
-                                  "电平，与准峰值限值比较，并非准峰值测量结果；平均值列表取自平均值"
-                                  "迹线。峰值偏移：峰值高出两侧谷底（取较高者）的 dB 数；间隔按整个"
-                                  "频率轴（对数轴按对数）计算。"),
-                   this);
+    note_ = new QLabel(tr("注：搜索所得的准峰值列表，电平是主扫描迹线（峰值检波）在峰值处的"
+                          "电平，与准峰值限值比较，并非准峰值测量结果；平均值列表取自平均值"
+                          "迹线。峰值偏移：峰值高出两侧谷底（取较高者）的 dB 数；间隔按整个"
+                          "频率轴（对数轴按对数）计算。"),
+                       this);
     note_->setObjectName(QStringLiteral("note"));
     note_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* defaults =
-        buttons->addButton(QStringLiteral("默认值"), QDialogButtonBox::ResetRole);
+    QPushButton* defaults = buttons->addButton(tr("默认值"), QDialogButtonBox::ResetRole);
     defaults->setObjectName(QStringLiteral("defaults"));
-    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ok"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(defaults, &QPushButton::clicked, this, [this] { Show(PeakSearchSettings{}); });
     connect(ok, &QPushButton::clicked, this, &CPeakSearchDialog::OnOk);
@@ -104,7 +102,7 @@ std::optional<PeakSearchSettings> CPeakSearchDialog::Settings() const {
 
 void CPeakSearchDialog::OnOk() {
     if (!Settings()) {
-        ShowMessage("距限值的 dB 数须为不小于 0 的数，或留空", "Ravur");
+        ShowMessage(tr("距限值的 dB 数须为不小于 0 的数，或留空").toStdString(), "Ravur");
         within_->setFocus();
         return;
     }
@@ -113,11 +111,15 @@ void CPeakSearchDialog::OnOk() {
 
 std::string PeakSearchOutcome(const std::array<int, 2>& found, int asked) {
     if (found[0] == 0 && found[1] == 0)
-        return "没有找到峰值";
+        return CPeakSearchDialog::tr("没有找到峰值").toStdString();
     if (found[0] >= asked && found[1] >= asked)
         return {};
-    return "准峰值列表找到 " + std::to_string(found[0]) + " 个峰值，平均值列表找到 " +
-           std::to_string(found[1]) + " 个峰值（每个列表要求 " + std::to_string(asked) + " 个）";
+    return CPeakSearchDialog::tr(
+               "准峰值列表找到 %1 个峰值，平均值列表找到 %2 个峰值（每个列表要求 %3 个）")
+        .arg(found[0])
+        .arg(found[1])
+        .arg(asked)
+        .toStdString();
 }
 
 PeakSearchSettings& LastPeakSearchSettings() {

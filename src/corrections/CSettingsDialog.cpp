@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::string_view kDeleteFailed = "删除文件失败";
+constexpr std::string_view kDeleteFailed = RAVUR_TRANSLATE_NOOP("Messages", "删除文件失败");
 
 using NameFieldType = char[13];
 
@@ -87,14 +87,13 @@ std::vector<TableLoadFailure> ApplyMeasurementSettings(MeasurementParams& params
 
 CSettingsDialog::CSettingsDialog(MeasurementParams& params, DataStore& store, std::string folder,
                                  RepaintView repaintView, QWidget* parent)
-    : TemplateDialog(QStringLiteral("测量设置"), 218, 193, parent), params_(params), store_(store),
+    : TemplateDialog(tr("测量设置"), 218, 193, parent), params_(params), store_(store),
       folder_(std::move(folder)), repaintView_(std::move(repaintView)) {
     confirmDelete_ = [this] {
-        QMessageBox box(QMessageBox::Information, FromUtf8(kAppTitle),
-                        QStringLiteral("确认要删除吗?"), QMessageBox::Ok | QMessageBox::Cancel,
-                        this);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        QMessageBox box(QMessageBox::Information, FromUtf8(kAppTitle), tr("确认要删除吗?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Ok)->setText(tr("确定"));
+        box.button(QMessageBox::Cancel)->setText(tr("取消"));
         return box.exec() == QMessageBox::Ok;
     };
     editTable_ = [this](const std::string& name, TableKind kind) {
@@ -105,17 +104,16 @@ CSettingsDialog::CSettingsDialog(MeasurementParams& params, DataStore& store, st
 
     // In the order the keyboard visits them: each group's frames, its list and its
     // buttons, then OK and Cancel.
-    AddFrame(QStringLiteral("限值标准"), {7, 7, 148, 61});
+    AddFrame(tr("限值标准"), {7, 7, 148, 61});
     AddFrame(QString(), {13, 13, 136, 45});
     AddGroup(kLimitStandard, QStringLiteral("limitCombo"));
-    AddFrame(QStringLiteral("传导因子"), {7, 66, 148, 115});
+    AddFrame(tr("传导因子"), {7, 66, 148, 115});
     AddFrame(QStringLiteral("PK/QP"), {14, 74, 135, 43});
     AddGroup(kPkQpTransducer, QStringLiteral("pkqpCombo"));
     AddFrame(QStringLiteral("AV"), {15, 121, 134, 51});
     AddGroup(kAvTransducer, QStringLiteral("avCombo"));
-    QPushButton* ok = AddButton(QStringLiteral("确定"), QStringLiteral("ok"), {166, 21, 36, 15});
-    QPushButton* cancel =
-        AddButton(QStringLiteral("取消"), QStringLiteral("cancel"), {166, 39, 36, 15});
+    QPushButton* ok = AddButton(tr("确定"), QStringLiteral("ok"), {166, 21, 36, 15});
+    QPushButton* cancel = AddButton(tr("取消"), QStringLiteral("cancel"), {166, 39, 36, 15});
     connect(ok, &QPushButton::clicked, this, &CSettingsDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     combos_[kLimitStandard]->setFocus(Qt::OtherFocusReason);
@@ -154,12 +152,11 @@ void CSettingsDialog::AddGroup(TableKind kind, const QString& comboName) {
     FillCombo(kind);
 
     const QString number = QString::number(kind);
-    QPushButton* add =
-        AddButton(QStringLiteral("新建"), QStringLiteral("new") + number, layout.buttons[0]);
+    QPushButton* add = AddButton(tr("新建"), QStringLiteral("new") + number, layout.buttons[0]);
     QPushButton* modify =
-        AddButton(QStringLiteral("修改"), QStringLiteral("modify") + number, layout.buttons[1]);
+        AddButton(tr("修改"), QStringLiteral("modify") + number, layout.buttons[1]);
     QPushButton* remove =
-        AddButton(QStringLiteral("删除"), QStringLiteral("delete") + number, layout.buttons[2]);
+        AddButton(tr("删除"), QStringLiteral("delete") + number, layout.buttons[2]);
     connect(add, &QPushButton::clicked, this, [this, kind] { OnNew(kind); });
     connect(modify, &QPushButton::clicked, this, [this, kind] { OnModify(kind); });
     connect(remove, &QPushButton::clicked, this, [this, kind] { OnDelete(kind); });

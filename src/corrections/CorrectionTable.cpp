@@ -9,6 +9,7 @@
 
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 #include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -18,8 +19,10 @@
 
 namespace {
 
-constexpr std::string_view kLimitLoadFailed = "打开限值标准文件失败";
-constexpr std::string_view kTransducerLoadFailed = "打开传导因子文件失败";
+constexpr std::string_view kLimitLoadFailed =
+    RAVUR_TRANSLATE_NOOP("Messages", "打开限值标准文件失败");
+constexpr std::string_view kTransducerLoadFailed =
+    RAVUR_TRANSLATE_NOOP("Messages", "打开传导因子文件失败");
 constexpr std::size_t kMaxNameBytes = 12;
 
 bool IsControl(unsigned char c) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "corrections/LimitLookup.h"
+#include "platform/Translate.h"
 
 namespace {
 
@@ -207,7 +208,11 @@ int FinalTestRowsFromFile(const DataStore& store) {
 }
 
 std::string ReplaceFinalTestsQuestion(int rows) {
-    return "用峰值替换文件中的 " + std::to_string(rows) + " 个终测点?";
+    std::string text = TrText("PeakSearch", "用峰值替换文件中的 %1 个终测点?");
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(rows));
+    return text;
 }
 
 std::array<int, 2> FillFinalTestsFromPeaks(DataStore& store, const FrequencyAxis& axis,

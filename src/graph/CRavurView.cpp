@@ -56,7 +56,7 @@ CRavurView::CRavurView(CRavurDoc* doc, QWidget* parent) : QWidget(parent), doc_(
     // The rubber band follows the mouse also while no button is held.
     setMouseTracking(true);
     qApp->installEventFilter(this);
-    referenceDialog_ = [] { return CRavurDoc::RunOpenDialog(QStringLiteral("打开参考曲线")); };
+    referenceDialog_ = [] { return CRavurDoc::RunOpenDialog(tr("打开参考曲线")); };
 }
 
 CRavurView::~CRavurView() = default;
@@ -471,7 +471,7 @@ bool CRavurView::eventFilter(QObject* watched, QEvent* event) {
 bool CRavurView::OpenReference(const QString& path, QString* why) {
     QString message, reason;
     if (references_.Full()) {
-        message = QStringLiteral("最多可打开 %1 条参考曲线").arg(kMaxReferenceScans);
+        message = tr("最多可打开 %1 条参考曲线").arg(kMaxReferenceScans);
         reason = QStringLiteral("there are %1 references already").arg(kMaxReferenceScans);
     } else {
         ReferenceScan scan;

@@ -37,12 +37,19 @@ constexpr QRect kLinearRect(461, 36, 31, 10);
 // Space above and below the text of a row.
 constexpr int kRowPadding = 4;
 
+// The headings, translated where a list shows them.
 using Headings = std::array<const char*, 5>;
-constexpr Headings kQpHeadings{"序号", "频率(MHz)", "电平值(QP)", "LIM(QP)", "△(QP-LIM)"};
-constexpr Headings kAvHeadings{"序号", "频率(MHz)", "电平值(AV)", "LIM(AV)", "△(AV-LIM)"};
+constexpr Headings kQpHeadings{
+    QT_TRANSLATE_NOOP("CResultsBar", "序号"), QT_TRANSLATE_NOOP("CResultsBar", "频率(MHz)"),
+    QT_TRANSLATE_NOOP("CResultsBar", "电平值(QP)"), "LIM(QP)", "△(QP-LIM)"};
+constexpr Headings kAvHeadings{
+    QT_TRANSLATE_NOOP("CResultsBar", "序号"), QT_TRANSLATE_NOOP("CResultsBar", "频率(MHz)"),
+    QT_TRANSLATE_NOOP("CResultsBar", "电平值(AV)"), "LIM(AV)", "△(AV-LIM)"};
 // The quasi-peak list as the peak search fills it: its levels are the main trace's at
 // its peaks, not quasi-peak measurements, and its heading says so.
-constexpr Headings kPeakHeadings{"序号", "频率(MHz)", "峰值电平", "LIM(QP)", "△(QP-LIM)"};
+constexpr Headings kPeakHeadings{
+    QT_TRANSLATE_NOOP("CResultsBar", "序号"), QT_TRANSLATE_NOOP("CResultsBar", "频率(MHz)"),
+    QT_TRANSLATE_NOOP("CResultsBar", "峰值电平"), "LIM(QP)", "△(QP-LIM)"};
 
 // Rounds a·b/c to the nearest integer, halves away from zero, as the dialog manager's
 // conversion of dialog units does.
@@ -132,7 +139,7 @@ QTableWidget* MakeList(QWidget* parent, const QString& name) {
 // rows and their cells stay as they are.
 void SetColumns(QTableWidget* list, const Headings& headings, const std::array<int, 5>& widths) {
     for (int column = 0; column < 5; ++column) {
-        auto* header = new QTableWidgetItem(QString::fromUtf8(headings[column]));
+        auto* header = new QTableWidgetItem(CResultsBar::tr(headings[column]));
         header->setTextAlignment(Qt::AlignCenter);
         list->setHorizontalHeaderItem(column, header);
         list->setColumnWidth(column, widths[column]);
@@ -175,14 +182,14 @@ CResultsBar::CResultsBar(QWidget* parent) : QWidget(parent) {
     const DialogUnits units(dialogFont);
     const QPoint client(kBorder, kBorder);
     const QRect group = units.ToPixels(kGroupRect);
-    axisGroup_ = new QGroupBox(QString::fromUtf8("坐标"), this);
+    axisGroup_ = new QGroupBox(tr("坐标"), this);
     axisGroup_->setObjectName(QStringLiteral("axisGroup"));
     axisGroup_->setGeometry(group.translated(client));
     groupLeft_ = axisGroup_->x();
-    logButton_ = new QRadioButton(QString::fromUtf8("对数"), axisGroup_);
+    logButton_ = new QRadioButton(tr("对数"), axisGroup_);
     logButton_->setObjectName(QStringLiteral("logButton"));
     logButton_->setGeometry(units.ToPixels(kLogRect).translated(-group.topLeft()));
-    linearButton_ = new QRadioButton(QString::fromUtf8("线性"), axisGroup_);
+    linearButton_ = new QRadioButton(tr("线性"), axisGroup_);
     linearButton_->setObjectName(QStringLiteral("linearButton"));
     linearButton_->setGeometry(units.ToPixels(kLinearRect).translated(-group.topLeft()));
     // On the bar's own face, above the lists, whatever the width.
@@ -233,7 +240,7 @@ void CResultsBar::RefreshFinalTestLists(const DataStore& store) {
     if (peakLevels_ != store.finalTestsFromPeaks) {
         peakLevels_ = store.finalTestsFromPeaks;
         auto* header = qpList_->horizontalHeaderItem(2);
-        header->setText(QString::fromUtf8((peakLevels_ ? kPeakHeadings : kQpHeadings)[2]));
+        header->setText(tr((peakLevels_ ? kPeakHeadings : kQpHeadings)[2]));
     }
     FillList(qpList_, FinalTestRows(store, 0));
     FillList(avList_, FinalTestRows(store, 1));

@@ -114,7 +114,7 @@ CStatusPanel::CStatusPanel(QWidget* parent) : QFrame(parent) {
     titlePalette.setColor(QPalette::Base, kPanelColour);
     titlePalette.setColor(QPalette::Text, kTitleColour);
     titleEdit_->setPalette(titlePalette);
-    titleEdit_->setText(QString::fromUtf8("测量状态"));
+    titleEdit_->setText(tr("测量状态"));
 
     // The status text: read-only, several lines, a thin black border, no wrapping and
     // no scroll bars, black on the panel colour.

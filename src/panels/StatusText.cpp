@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/Cp936.h"
+#include "platform/Translate.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// The panel's own words, converted to code page 936 once.
+// The panel's own words in the language in force, converted to code page 936.
 struct Labels {
     std::array<std::string, 4> detector;
     std::string start, stop, step;
@@ -19,24 +20,25 @@ struct Labels {
     std::string organ, operatorName, eut, place, remark;
 };
 
-std::string Cp(const char* utf8) {
+std::string Cp(const std::string& utf8) {
     return Utf8ToCp936(utf8).value_or(std::string());
 }
 
-const Labels& GetLabels() {
-    static const Labels labels{
-        {Cp("平均值"), Cp("准峰值"), Cp("峰值"), Cp("PK+AV")},
-        Cp(" 起始频率:"),
-        Cp(" 终止频率:"),
-        Cp(" 步长:"),
-        Cp(" 测量时间: "),
-        Cp(" 限制标准: "),
-        Cp(" 传导因子: "),
-        Cp(" 测试单位:"),
-        Cp(" 测试人员:"),
-        Cp(" 被测设备:"),
-        Cp(" 测试地点:"),
-        Cp(" 备注: "),
+Labels GetLabels() {
+    const Labels labels{
+        {Cp(TrText("CStatusPanel", "平均值")), Cp(TrText("CStatusPanel", "准峰值")),
+         Cp(TrText("CStatusPanel", "峰值")), Cp("PK+AV")},
+        Cp(TrText("CStatusPanel", " 起始频率:")),
+        Cp(TrText("CStatusPanel", " 终止频率:")),
+        Cp(TrText("CStatusPanel", " 步长:")),
+        Cp(TrText("CStatusPanel", " 测量时间: ")),
+        Cp(TrText("CStatusPanel", " 限制标准: ")),
+        Cp(TrText("CStatusPanel", " 传导因子: ")),
+        Cp(TrText("CStatusPanel", " 测试单位:")),
+        Cp(TrText("CStatusPanel", " 测试人员:")),
+        Cp(TrText("CStatusPanel", " 被测设备:")),
+        Cp(TrText("CStatusPanel", " 测试地点:")),
+        Cp(TrText("CStatusPanel", " 备注: ")),
     };
     return labels;
 }
@@ -85,7 +87,7 @@ std::string WrapRemark(std::string_view remark) {
 
 std::string BuildStatusText(const MeasurementParams& params, const TestHeader& header,
                             const TableNames& names) {
-    const Labels& labels = GetLabels();
+    const Labels labels = GetLabels();
     std::string out;
     out.reserve(512);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Translate.h"
+
 namespace {
 
 const char* ListName(int column) {
@@ -21,27 +23,28 @@ VerdictNote MakeVerdictNote(const Verdict& verdict) {
     case Verdict::None:
         return note;
     case Verdict::Pass:
-        note.headline = "结论: 通过";
+        note.headline = TrText("VerdictNote", "结论: 通过");
         note.color = kPassColor;
         row = verdict.Worst();
         break;
     case Verdict::Fail:
-        note.headline = "结论: 不通过";
+        note.headline = TrText("VerdictNote", "结论: 不通过");
         note.color = kFailColor;
         row = verdict.Worst();
         break;
     case Verdict::Unknown:
-        note.headline = "结论: 无法判定";
+        note.headline = TrText("VerdictNote", "结论: 无法判定");
         note.color = kUnknownColor;
         if (verdict.unjudged) {
             const FinalTestRow& unjudged = *verdict.unjudged;
-            note.what = std::isfinite(unjudged.level) ? "限值无效" : "电平值无效";
+            note.what = std::isfinite(unjudged.level) ? TrText("VerdictNote", "限值无效")
+                                                      : TrText("VerdictNote", "电平值无效");
             note.where = Where(unjudged);
         }
         return note;
     }
     if (row) {
-        note.what = "最大裕量 " + row->SignedMargin() + " dB";
+        note.what = TrText("VerdictNote", "最大裕量 ") + row->SignedMargin() + " dB";
         note.where = Where(*row);
     }
     return note;

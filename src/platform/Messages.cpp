@@ -3,9 +3,19 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/Translate.h"
+
 namespace {
 MessageSink* currentSink = nullptr;
+
+// `text` with its "%1" replaced by `value`.
+std::string ReplaceArg(std::string text, const std::string& value) {
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
 }
+} // namespace
 
 void ShowMessage(std::string_view text, std::string_view caption) {
     if (currentSink) {
@@ -29,41 +39,41 @@ std::string WriteFailureReason(int error) {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return "磁盘已满";
+        return TrText("Messages", "磁盘已满");
     case EFBIG:
-        return "文件超出了允许的大小";
+        return TrText("Messages", "文件超出了允许的大小");
     case EACCES:
     case EPERM:
-        return "没有写入权限";
+        return TrText("Messages", "没有写入权限");
     case EROFS:
-        return "文件系统只读";
+        return TrText("Messages", "文件系统只读");
     case EISDIR:
-        return "这是一个文件夹，不是普通文件";
+        return TrText("Messages", "这是一个文件夹，不是普通文件");
     case ENOTSUP:
-        return "不是普通文件";
+        return TrText("Messages", "不是普通文件");
     case ENOENT:
     case ENOTDIR:
-        return "文件夹不存在";
+        return TrText("Messages", "文件夹不存在");
     case ENAMETOOLONG:
-        return "文件名太长";
+        return TrText("Messages", "文件名太长");
     case ELOOP:
-        return "符号链接的层次太多";
+        return TrText("Messages", "符号链接的层次太多");
     case EEXIST:
-        return "文件已存在";
+        return TrText("Messages", "文件已存在");
     case EIO:
-        return "读写出错";
+        return TrText("Messages", "读写出错");
     case ENOMEM:
-        return "内存不足";
+        return TrText("Messages", "内存不足");
     default:
-        return "系统错误 " + std::to_string(error);
+        return ReplaceArg(TrText("Messages", "系统错误 %1"), std::to_string(error));
     }
 }
 
 std::string SaveFailedText(std::string_view path, int error) {
-    std::string text(msg::kSaveFailed);
+    std::string text = TrText("Messages", msg::kSaveFailed.data());
     text += '\n';
     text += path;
-    text += "：";
+    text += TrText("Messages", "：");
     text += WriteFailureReason(error);
     return text;
 }
@@ -71,12 +81,12 @@ std::string SaveFailedText(std::string_view path, int error) {
 std::string ReadFailureReason(int error) {
     switch (error) {
     case ENOENT:
-        return "文件不存在";
+        return TrText("Messages", "文件不存在");
     case EACCES:
     case EPERM:
-        return "没有读取权限";
+        return TrText("Messages", "没有读取权限");
     case ENOTDIR:
-        return "文件夹不存在";
+        return TrText("Messages", "文件夹不存在");
     default:
         return WriteFailureReason(error);
     }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Translate.h"
+
 // Every message box of the program goes through here, so that the window layer can
 // show it and a test can see which message a failure gave.
 class MessageSink {
@@ -25,9 +27,10 @@ bool AskQuestion(std::string_view text, std::string_view caption = {});
 // Installs `sink` (nullptr for the default) and returns the one it replaces.
 MessageSink* SetMessageSink(MessageSink* sink);
 
-// The fixed texts of the program's messages.
+// The fixed texts of the program's messages. A message box shows a fixed text of the
+// context "Messages" in the language in force.
 namespace msg {
-inline constexpr std::string_view kSaveFailed = "保存文件失败";
+inline constexpr std::string_view kSaveFailed = RAVUR_TRANSLATE_NOOP("Messages", "保存文件失败");
 } // namespace msg
 
 // Why a file could not be written, for the user: the system's error number `error` in

@@ -1,5 +1,6 @@
 #include "record/CRavurDoc.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,11 +15,17 @@ namespace {
 
 constexpr std::string_view kAppTitle = "Ravur";
 
-const QString kOpenFilterBsa = QStringLiteral("Receiver文件，(*.bsa)");
-const QString kSaveFilterBsa = QStringLiteral("Receiver文件,(*.bsa)");
-const QString kFilterBmp = QStringLiteral("图象文件(*.bmp)");
-const QString kFilterAll = QStringLiteral("All Files(*.*)");
-const QString kFilterOtherReceivers = QStringLiteral("其他接收机文件 (*.dat *.txt *.csv)");
+// The filters of the file dialogs, translated where a dialog shows them.
+constexpr const char* kOpenFilterBsa = QT_TRANSLATE_NOOP("CRavurDoc", "Receiver文件，(*.bsa)");
+constexpr const char* kSaveFilterBsa = QT_TRANSLATE_NOOP("CRavurDoc", "Receiver文件,(*.bsa)");
+constexpr const char* kFilterBmp = QT_TRANSLATE_NOOP("CRavurDoc", "图象文件(*.bmp)");
+constexpr const char* kFilterAll = QT_TRANSLATE_NOOP("CRavurDoc", "All Files(*.*)");
+constexpr const char* kFilterOtherReceivers =
+    QT_TRANSLATE_NOOP("CRavurDoc", "其他接收机文件 (*.dat *.txt *.csv)");
+
+QString Filter(const char* filter) {
+    return QCoreApplication::translate("CRavurDoc", filter);
+}
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -31,16 +38,16 @@ void Tell(const QString& text) {
 QString RunSaveDialog(const QString& title) {
     QFileDialog dialog(nullptr, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({kSaveFilterBsa, kFilterBmp, kFilterAll});
+    dialog.setNameFilters({Filter(kSaveFilterBsa), Filter(kFilterBmp), Filter(kFilterAll)});
     // A name typed without an extension takes the chosen filter's, as file dialogs
     // do everywhere; the overwrite question then asks about the real file.
     dialog.setDefaultSuffix(QStringLiteral("bsa"));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) {
-                         dialog.setDefaultSuffix(filter == kSaveFilterBsa ? QStringLiteral("bsa")
-                                                 : filter == kFilterBmp   ? QStringLiteral("bmp")
-                                                                          : QString());
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter == Filter(kSaveFilterBsa) ? QStringLiteral("bsa")
+                                    : filter == Filter(kFilterBmp)   ? QStringLiteral("bmp")
+                                                                     : QString());
+        });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -53,7 +60,8 @@ QStringList CRavurDoc::OpenFilters() {
     // other systems name their files.
     const QString measurementFiles =
         tr("所有测量文件") + QStringLiteral(" (*.bsa *.BSA *.dat *.DAT *.txt *.TXT *.csv *.CSV)");
-    return {measurementFiles, kOpenFilterBsa, kFilterAll, kFilterOtherReceivers};
+    return {measurementFiles, Filter(kOpenFilterBsa), Filter(kFilterAll),
+            Filter(kFilterOtherReceivers)};
 }
 
 QString CRavurDoc::RunOpenDialog(const QString& title) {
@@ -69,14 +77,12 @@ QString CRavurDoc::RunOpenDialog(const QString& title) {
 QString CRavurDoc::OpenFailureText(const QString& path, const OpenResult& result) {
     if (result.noMeasurement && !result.reason.empty())
         // A file of a format read, but nothing in it can be shown: say why.
-        return QString::fromUtf8(kNoReadableMeasurementMessage.data(),
-                                 static_cast<qsizetype>(kNoReadableMeasurementMessage.size())) +
+        return QCoreApplication::translate("Messages", kNoReadableMeasurementMessage.data()) +
                QString::fromStdString(result.reason);
     if (result.noMeasurement)
-        return QString::fromUtf8(kNoMeasurementMessage.data(),
-                                 static_cast<qsizetype>(kNoMeasurementMessage.size()));
+        return QCoreApplication::translate("Messages", kNoMeasurementMessage.data());
     // In the words of the program's messages, not the system's English.
-    return QStringLiteral("无法打开文件 %1：%2")
+    return tr("无法打开文件 %1：%2")
         .arg(path, QString::fromStdString(ReadFailureReason(result.errorNumber)));
 }
 
@@ -110,7 +116,7 @@ bool CRavurDoc::OnNewDocument() {
     watch_.Watch(QString());
     missedChange_ = false;
     reloadNote_.clear();
-    SetTitle(QStringLiteral("无标题"));
+    SetTitle(tr("无标题"));
     return true;
 }
 
@@ -119,7 +125,7 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
     // cannot be read, or holds none, leaves the data on screen as it was.
     OpenResult result = OpenMeasurementFileKeepingOnFailure(LocalPath(path), gParams, gStore);
     if (result.outOfMemory) {
-        Tell(QStringLiteral("内存不足，无法打开文件 %1").arg(path));
+        Tell(tr("内存不足，无法打开文件 %1").arg(path));
         return false;
     }
     if (!result.opened) {
@@ -135,7 +141,7 @@ bool CRavurDoc::OnOpenDocument(const QString& path) {
         view_->OnDocumentOpened();
     // What was read is shown; the rows an export had that could not be read are told.
     if (gStore.import.skippedRows > 0)
-        Tell(QStringLiteral("文件中有 %1 行数据无法读取，已跳过。")
+        Tell(tr("文件中有 %1 行数据无法读取，已跳过。")
                  .arg(static_cast<qulonglong>(gStore.import.skippedRows)));
     return true;
 }
@@ -149,8 +155,7 @@ bool CRavurDoc::ReloadDocument() {
     fileKind = result.fileKind;
     if (view_)
         view_->OnDocumentReloaded();
-    reloadNote_ = QStringLiteral(" (已刷新 %1)")
-                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    reloadNote_ = tr(" (已刷新 %1)").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     emit reloaded();
     return true;
 }
@@ -181,7 +186,7 @@ void CRavurDoc::OnFileOpen() {
 }
 
 void CRavurDoc::OnFileSave() {
-    SaveWithDialog(QStringLiteral("保存为"));
+    SaveWithDialog(tr("保存为"));
 }
 
 void CRavurDoc::OnFileSaveAs() {
@@ -201,6 +206,6 @@ void CRavurDoc::SaveWithDialog(const QString& title) {
         OnSaveDocument(path);
     } else {
         // Saving nothing without a word would leave the user believing the file exists.
-        Tell(QStringLiteral("没有保存：文件扩展名须为 bsa（测量数据）或 bmp（图象）。"));
+        Tell(tr("没有保存：文件扩展名须为 bsa（测量数据）或 bmp（图象）。"));
     }
 }

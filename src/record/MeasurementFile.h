@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Translate.h"
 #include "record/RecordFiles.h"
 
 struct MeasurementParams;
@@ -63,7 +64,9 @@ void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& param
                                DataStore& store);
 
 // The message the window shows for a file without a measurement.
-inline constexpr std::string_view kNoMeasurementMessage = "文件中没有测量数据";
+inline constexpr std::string_view kNoMeasurementMessage =
+    RAVUR_TRANSLATE_NOOP("Messages", "文件中没有测量数据");
 // The message for a file that is one of the formats read but holds nothing that can be
 // shown, before its reason.
-inline constexpr std::string_view kNoReadableMeasurementMessage = "文件中没有可读的测量数据: ";
+inline constexpr std::string_view kNoReadableMeasurementMessage =
+    RAVUR_TRANSLATE_NOOP("Messages", "文件中没有可读的测量数据: ");

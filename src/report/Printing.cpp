@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::string_view kAppTitle = "Ravur";
-constexpr std::string_view kPrintFailed = "打印失败";
+constexpr std::string_view kPrintFailed = RAVUR_TRANSLATE_NOOP("Messages", "打印失败");
 
 } // namespace
 

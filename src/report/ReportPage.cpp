@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "graph/PlotFrame.h"
 #include "graph/ReferenceTraces.h"
 #include "platform/Cp936.h"
+#include "platform/Translate.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
@@ -116,9 +118,9 @@ int FurtherRangesListed(const MeasurementParams& p) {
 
 // The scan ranges under their headings.
 void DrawScanRanges(Dc& dc, const MeasurementParams& p) {
-    dc.TextOut(50, 185, "Start(MHz)");
-    dc.TextOut(290, 185, "End(MHz)");
-    dc.TextOut(530, 185, "Step(MHz)");
+    dc.TextOut(50, 185, TrText("ReportPage", "Start(MHz)"));
+    dc.TextOut(290, 185, TrText("ReportPage", "End(MHz)"));
+    dc.TextOut(530, 185, TrText("ReportPage", "Step(MHz)"));
     const int skip = MainRangeListed(p) ? 0 : 1;
     if (skip == 0) {
         dc.TextOut(50, 205, Fixed(p.startFreq, 3));
@@ -203,8 +205,9 @@ class FinalTestTables final {
     FinalTestTables(Dc& dc, const DataStore& store, int d, Sheets& sheets, GdiHandle separatorPen,
                     GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit)
         : dc_(dc), store_(store), d_(d), sheets_(sheets), separatorPen_(separatorPen),
-          sectionFont_(sectionFont), bodyFont_(bodyFont), levelHeading_("lev(" + unit + ")"),
-          limitHeading_("Lim(" + unit + ")") {
+          sectionFont_(sectionFont), bodyFont_(bodyFont),
+          levelHeading_(TrText("ReportPage", "lev(") + unit + ")"),
+          limitHeading_(TrText("ReportPage", "Lim(") + unit + ")") {
         // A row is over its limit as the results bar lists it, whatever the report's
         // coarser format makes of its margin.
         for (int column = 0; column < 2; ++column)
@@ -215,7 +218,8 @@ class FinalTestTables final {
     // The separator and label of the section, at the top `top` of the tables' room.
     void Section(int top) {
         Separator(dc_, separatorPen_, top + 20 * d_ + 20);
-        SectionLabel(dc_, sectionFont_, bodyFont_, top + 20 * d_ + 14, "final test");
+        SectionLabel(dc_, sectionFont_, bodyFont_, top + 20 * d_ + 14,
+                     TrText("ReportPage", "final test"));
     }
 
     // One detector's table, its heading row at `headingY`: a row for each point of the
@@ -270,14 +274,15 @@ class FinalTestTables final {
     }
 
     void Heading(int column, int y) {
-        dc_.TextOut(130, y, "freq(MHz)");
+        dc_.TextOut(130, y, TrText("ReportPage", "freq(MHz)"));
         dc_.TextOut(280, y, levelHeading_);
         dc_.TextOut(430, y, limitHeading_);
-        dc_.TextOut(580, y, "△(lev-Lim)");
+        dc_.TextOut(580, y, TrText("ReportPage", "△(lev-Lim)"));
         dc_.SetTextColor(kLabelColor);
         // Levels the peak search took from the main trace are no quasi-peak readings.
         const bool peaks = column == 0 && store_.finalTestsFromPeaks;
-        dc_.TextOut(50, y, column == 0 ? (peaks ? "(QP) PK" : "(QP)") : "(AV)");
+        dc_.TextOut(50, y,
+                    column == 0 ? (peaks ? TrText("ReportPage", "(QP) PK") : "(QP)") : "(AV)");
         dc_.SetTextColor(kBodyColor);
     }
 
@@ -363,24 +368,40 @@ int ReportSheetCount(const PlotView& view, int bodyHeight) {
 }
 
 std::string ReportResultText(const Verdict& verdict) {
-    auto where = [](const FinalTestRow& row) {
-        return " at " + row.cells[1] + " MHz, " + (row.column == 0 ? "QP" : "AV") + ")";
+    // The texts are templates, so that a translation may put the numbers where its
+    // language wants them.
+    auto fill = [](const char* text, std::initializer_list<std::string> values) {
+        std::string out = TrText("ReportPage", text);
+        char mark[] = "%1";
+        for (const std::string& value : values) {
+            const std::size_t at = out.find(mark);
+            if (at != std::string::npos)
+                out.replace(at, 2, value);
+            ++mark[1];
+        }
+        return out;
     };
+    auto list = [](const FinalTestRow& row) { return row.column == 0 ? "QP" : "AV"; };
     switch (verdict.kind) {
     case Verdict::None:
         break;
     case Verdict::Pass:
-        return "Result: PASS";
+        return TrText("ReportPage", "Result: PASS");
     case Verdict::Fail:
         if (const FinalTestRow* worst = verdict.Worst())
-            return "Result: FAIL (worst margin " + worst->SignedMargin() + " dB" + where(*worst);
-        return "Result: FAIL";
+            return fill(RAVUR_TRANSLATE_NOOP("ReportPage",
+                                             "Result: FAIL (worst margin %1 dB at %2 MHz, %3)"),
+                        {worst->SignedMargin(), worst->cells[1], list(*worst)});
+        return TrText("ReportPage", "Result: FAIL");
     case Verdict::Unknown:
-        if (const auto& row = verdict.unjudged) {
-            const char* what = std::isfinite(row->level) ? "no finite limit" : "no finite level";
-            return "Result: UNKNOWN (" + std::string(what) + where(*row);
-        }
-        return "Result: UNKNOWN";
+        if (const auto& row = verdict.unjudged)
+            return fill(std::isfinite(row->level)
+                            ? RAVUR_TRANSLATE_NOOP(
+                                  "ReportPage", "Result: UNKNOWN (no finite limit at %1 MHz, %2)")
+                            : RAVUR_TRANSLATE_NOOP(
+                                  "ReportPage", "Result: UNKNOWN (no finite level at %1 MHz, %2)"),
+                        {row->cells[1], list(*row)});
+        return TrText("ReportPage", "Result: UNKNOWN");
     }
     return std::string();
 }
@@ -444,7 +465,7 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
         const GdiHandle titleFont = dc.CreateFont(ReportFont(23));
         const GdiHandle previous = dc.SelectObject(titleFont);
         dc.SetTextColor(kBodyColor);
-        dc.TextOut(285, 20, "EMI TEST REPORT");
+        dc.TextOut(285, 20, TrText("ReportPage", "EMI TEST REPORT"));
         dc.SelectObject(previous);
         dc.DeleteObject(titleFont);
     }
@@ -458,19 +479,19 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     dc.MoveTo(50, 62);
     dc.LineTo(650, 62);
     dc.SetTextColor(kLabelColor);
-    dc.TextOut(652, 56, "parameter");
+    dc.TextOut(652, 56, TrText("ReportPage", "parameter"));
     dc.SetTextColor(kBodyColor);
     dc.SelectObject(bodyFont);
-    dc.TextOut(50, 70, "Organization:");
-    dc.TextOut(290, 70, "Operator:");
-    dc.TextOut(530, 70, "EUT:");
-    dc.TextOut(50, 90, "Place:");
-    dc.TextOut(290, 90, "Time:");
-    dc.TextOut(50, 110, "Detector:");
-    dc.TextOut(290, 110, "Test-time(ms):");
-    dc.TextOut(50, 130, "Limit:");
-    dc.TextOut(290, 130, "Transductor:");
-    dc.TextOut(50, 150, "Remark:");
+    dc.TextOut(50, 70, TrText("ReportPage", "Organization:"));
+    dc.TextOut(290, 70, TrText("ReportPage", "Operator:"));
+    dc.TextOut(530, 70, TrText("ReportPage", "EUT:"));
+    dc.TextOut(50, 90, TrText("ReportPage", "Place:"));
+    dc.TextOut(290, 90, TrText("ReportPage", "Time:"));
+    dc.TextOut(50, 110, TrText("ReportPage", "Detector:"));
+    dc.TextOut(290, 110, TrText("ReportPage", "Test-time(ms):"));
+    dc.TextOut(50, 130, TrText("ReportPage", "Limit:"));
+    dc.TextOut(290, 130, TrText("ReportPage", "Transductor:"));
+    dc.TextOut(50, 150, TrText("ReportPage", "Remark:"));
     DrawParameterValues(dc, p, store, now);
     dc.SelectObject(sectionFont);
     dc.TextOut(120, 153,
@@ -478,14 +499,14 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
 
     // Scan ranges; everything below moves with their number.
     Separator(dc, separatorPen, 180);
-    SectionLabel(dc, sectionFont, bodyFont, 174, "freq, step");
+    SectionLabel(dc, sectionFont, bodyFont, 174, TrText("ReportPage", "freq, step"));
     const std::string unit = LevelUnitText(p, store);
     DrawScanRanges(dc, p);
     const int d = ScanRangeShift(p);
 
     // The graph.
     Separator(dc, separatorPen, 235 + 20 * d);
-    SectionLabel(dc, sectionFont, bodyFont, 229 + 20 * d, "scan result");
+    SectionLabel(dc, sectionFont, bodyFont, 229 + 20 * d, TrText("ReportPage", "scan result"));
     dc.TextOut(50, 240 + 20 * d, unit);
     // The scans the graph compares with, named beside the unit, where the row is free.
     const std::string references = ReferenceNamesLine(view, dc, 650 - kReferenceNamesX);

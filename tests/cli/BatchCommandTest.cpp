@@ -83,6 +83,9 @@ TEST(BatchCommand, UsageMistakesAreOneLineAndStatusTwoBeforeAnythingIsWritten) {
         {"--convert", dir.File("out.bmp"), sample},
         {"--json", "--export", dir.File("o.csv"), sample},
         {"--check"},
+        {"--info", "--lang", "fr", sample},
+        {"--export", dir.File("out.png"), sample, "--lang"},
+        {"--lang", "en", "--info", "--lang", "zh", sample},
     };
     for (const Words& args : cases) {
         Args a(args);
@@ -94,6 +97,43 @@ TEST(BatchCommand, UsageMistakesAreOneLineAndStatusTwoBeforeAnythingIsWritten) {
         EXPECT_EQ(out.str(), "");
     }
     EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// The language of a drawn report, and of the window, wherever it stands among the
+// options; nothing said is none asked for.
+TEST(BatchCommand, TakesTheLanguageOfTheReportAndTheWindow) {
+    const struct {
+        Words exportArgs;
+        Words windowArgs;
+        std::string language;
+    } cases[] = {
+        {{"--export", "o.png", "--lang", "en", "f.bsa"}, {"f.bsa", "--lang", "en"}, "en"},
+        {{"--lang", "zh", "--export", "o.pdf", "f.bsa"}, {"--lang", "zh", "f.bsa"}, "zh"},
+        {{"--export", "o.bmp", "f.bsa"}, {"f.bsa"}, ""},
+    };
+    for (const auto& c : cases) {
+        Args exportArgs(c.exportArgs);
+        std::ostringstream err;
+        const std::optional<BatchCommand> b =
+            ParseBatchCommand(exportArgs.argc(), exportArgs.argv.data(), err);
+        ASSERT_TRUE(b) << err.str();
+        EXPECT_EQ(b->options.language, c.language);
+        Args windowArgs(c.windowArgs);
+        const std::optional<WindowCommand> w =
+            ParseWindowCommand(windowArgs.argc(), windowArgs.argv.data(), err);
+        ASSERT_TRUE(w) << err.str();
+        EXPECT_EQ(w->language, c.language);
+        EXPECT_EQ(w->file, "f.bsa");
+    }
+    // The window's language first on the line goes on to the window program.
+    Args window(Words{"--lang", "en", "f.bsa"});
+    std::ostringstream out, said;
+    EXPECT_EQ(RunCommandLine(window.argc(), window.argv.data(), out, said), -1) << said.str();
+    Args wrong(Words{"--lang", "de", "f.bsa"});
+    std::ostringstream err;
+    EXPECT_FALSE(ParseWindowCommand(wrong.argc(), wrong.argv.data(), err));
+    EXPECT_EQ(err.str(), "ravur: --lang takes zh or en\n");
+    EXPECT_EQ(RunCommandLine(wrong.argc(), wrong.argv.data(), out, err), 2);
 }
 
 TEST(BatchCommand, NamesEachOutputByItsFile) {

@@ -120,6 +120,8 @@ const Lines kFullMenu = Concat(kFileMenuHead, {
                                                   "  文件变化时自动刷新 (checked)",
                                                   "帮助(&H)",
                                                   "  关于 Ravur(&A)...",
+                                                  "  ----",
+                                                  "  语言 / Language",
                                               });
 
 const Lines kFullToolBar = {"新建",

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <QString>
 #include <string>
 #include <unistd.h>
 
 #include "app/CRavurApp.h"
+#include "platform/UiLanguage.h"
 #include "platform/WorkingDirectory.h"
 #include "record/Globals.h"
 #include "support/TestSupport.h"
@@ -29,12 +31,14 @@ class ShellTest : public ::testing::Test {
 
     void TearDown() override {
         app_.reset();
+        InstallUiLanguage(UiLanguage::Chinese);
         ASSERT_EQ(::chdir(oldDirectory_.c_str()), 0);
     }
 
     // Starts the program as main does, with `fileName` as its argument.
     CRavurApp& Start(const QString& fileName = QString()) {
         app_ = std::make_unique<CRavurApp>(settingsFile_);
+        app_->SetCommandLineLanguage(language_);
         started_ = app_->InitInstance(fileName);
         return *app_;
     }
@@ -52,6 +56,9 @@ class ShellTest : public ::testing::Test {
     std::string oldDirectory_;
     QString settingsFile_;
     MessageRecorder messages_;
+    // The language as if given on the command line: Chinese, whatever the machine's
+    // locale, unless a test asks for another (nothing: the profile's, else the system's).
+    std::optional<UiLanguage> language_ = UiLanguage::Chinese;
     std::unique_ptr<CRavurApp> app_;
     bool started_ = false;
 };
