@@ -466,7 +466,7 @@ constexpr unsigned kBlocksPerThread = 4;
 // A block's points wait in a room of their own until the blocks before it are read and
 // their place in the trace is known: small blocks keep that memory small beside the
 // traces (a few blocks a thread), and its rooms are used again and again.
-constexpr std::uint64_t kMaxBlockBytes = 256u << 10;
+constexpr std::uint64_t kMaxBlockBytes = 64u << 10;
 // How far past the first block not yet in place a thread may begin one: a thread held
 // up on a busy machine must not make the others hold the points of the whole file.
 constexpr unsigned kBlocksAheadPerThread = 2;
