@@ -1,9 +1,14 @@
 // Opening large receiver text files, each beside its anchor in the same run: the
-// program's summary (`ravur --info`, start-up included) against `wc -l` on the same
-// file, shuffled point order against sorted, reading on one thread against reading on
-// as many as the reader takes, and the peak memory per point against the program on a
-// tiny file. The machines are shared: each figure is taken many times, alternating
-// with its anchor, and the best and the median are told.
+// program's summary (`ravur --info`, start-up included) against `cat FILE > /dev/null`
+// and `wc -l` on the same file, shuffled point order against sorted, reading on one
+// thread against reading on as many as the reader takes, and the peak memory per point
+// against the program on a tiny file. The machines are shared: each figure is taken
+// many times, alternating with its anchor, and `ratio` is the median of the ratios of
+// each pair (the best and the median of each side are told too). Run under
+// `taskset -c 0,1` for the figures on two cores: the programs started inherit it.
+//
+// Aims: BM_Info_vs_Cat at 10^7 points a trace, `ratio` at most 2.2 on all cores;
+// BM_Info_PeakMemory, `bytes_per_point` about 8.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -33,6 +38,11 @@ struct Pairs {
         return v[v.size() / 2];
     }
     void Report(benchmark::State& state, const char* anchorName) const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < subject.size() && i < anchor.size(); ++i)
+            ratios.push_back(subject[i] / anchor[i]);
+        if (!ratios.empty())
+            state.counters["ratio"] = Median(ratios);
         state.counters[std::string(anchorName) + "_ms"] = Median(anchor) * 1e3;
         state.counters["median_ms"] = Median(subject) * 1e3;
         state.counters["ratio_best"] = Best(subject) / Best(anchor);
@@ -42,6 +52,21 @@ struct Pairs {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// `ravur --info` against reading the same file with `cat` (its output to /dev/null), on
+// files of range(0) points a trace in the number form range(1).
+void BM_Info_vs_Cat(benchmark::State& state) {
+    const std::string& path =
+        LargeReceiverFile(static_cast<int>(state.range(0)), false, FormOf(state));
+    RunProgram({RAVUR_EXECUTABLE, "--info", path}); // the file in the page cache
+    Pairs t;
+    for (auto _ : state) {
+        t.anchor.push_back(RunProgram({"cat", path}));
+        t.subject.push_back(RunProgram({RAVUR_EXECUTABLE, "--info", path}));
+        state.SetIterationTime(t.subject.back());
+    }
+    t.Report(state, "cat");
 }
 
 // `ravur --info` against `wc -l`, on files of range(0) points a trace in the number
@@ -155,6 +180,13 @@ BENCHMARK(BM_Info_PeakMemory)
     ->Args({k10M, 0, 0})
     ->Args({k1M, 0, 1})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Info_vs_Cat)
+    ->ArgNames({"points", "8digit"})
+    ->Args({k10M, 0})
+    ->Args({k10M, 1})
+    ->Iterations(9)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Info_vs_WcL)
     ->ArgNames({"points", "8digit"})

@@ -1,19 +1,18 @@
 #include "record/ReceiverText.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -33,8 +32,8 @@ bool IsMeasuredPair(float a, float b) {
     return ((magnitudes[0] > kLimit) | (magnitudes[1] > kLimit)) == 0;
 }
 
-// The points of one trace that one block of lines brings, written in place into the
-// room the trace made for them.
+// The points of one trace that one block of lines brings, written into the room made
+// for them.
 struct TraceRun {
     SpectrumTrace::Point* slots = nullptr;
     std::size_t room = 0;
@@ -50,11 +49,9 @@ struct TraceRun {
             ++skipped;
             return;
         }
-        // The room is all there is: more points than it holds can only come from a
-        // file that changed while it was read.
-        // A full room in a file that did not change means the count was wrong, and the
-        // point would be lost without a word: a debug build stops here.
-        assert(used < room && "more trace points in a block than its room was counted for");
+        // The room holds as many points as the bytes read can bring, whatever they are:
+        // a point beyond it would be lost without a word, so a debug build stops here.
+        assert(used < room && "more trace points than their bytes can hold");
         if (used == room)
             return;
         // Without a branch: in a file out of order it would go either way at random.
@@ -106,6 +103,70 @@ struct BlockRecords {
     int transducerPoints = 0;
 };
 
+// A number written as the writer writes it, "-12.345": a minus sign perhaps, digits,
+// perhaps a point and more digits, and no exponent or hexadecimal mark after them. Its
+// value is the one %f gives it, the nearest float: the digits are a whole number that
+// a double holds exactly, and so does the power of ten it is divided by. Anything else
+// is left to %f's own reading: false, `p` and `out` unchanged.
+bool PlainDecimal(const char*& p, const char* end, float& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kInversePowers[] = {
+        1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+        1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    const char* q = p;
+    const bool negative = q != end && *q == '-';
+    q += negative;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    const char* const first = q;
+    for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    if (q == first)
+        return false; // ".5", a sign alone, "inf"
+    if (q != end && *q == '.') {
+        for (++q; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    }
+    if (count > 15 || decimals > 22)
+        return false;
+    if (q != end && ((*q | 0x20) == 'e' || (*q | 0x20) == 'x'))
+        return false;
+    // A product with the power of ten below one, in double precision: within a few
+    // units of a double's last place of the number, so its nearest float is the
+    // number's nearest but where a float's halfway point lies that close; there the
+    // exact quotient decides (a division takes many times as long as a product).
+    const double near = static_cast<double>(digits) * kInversePowers[decimals];
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu;
+    float value;
+    if (below - (0x10000000u - 8) > 16) {
+        value = static_cast<float>(near);
+    } else {
+        // The quotient is the double nearest the number, and the nearest float to it
+        // is the number's nearest unless it lies exactly halfway between two floats
+        // (the 29 bits below a float's precision exactly half of its last place).
+        const double exact = static_cast<double>(digits) / kPowers[decimals];
+        if ((std::bit_cast<std::uint64_t>(exact) & 0x1FFFFFFFu) == 0x10000000u)
+            return false;
+        value = static_cast<float>(exact);
+    }
+    out = negative ? -value : value;
+    p = q;
+    return true;
+}
+
+// Whether `line` begins with `key`, a key of a few bytes chosen at run time: byte by
+// byte, which for so few costs less than a call of memcmp.
+inline bool BeginsWith(std::string_view line, std::string_view key) {
+    if (line.size() < key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (line[i] != key[i])
+            return false;
+    return true;
+}
+
 // Whether `line` begins with the key; of a length known when compiled, so that the
 // comparison of the keys of every line is a few instructions.
 template <std::size_t N> bool Starts(std::string_view line, const char (&key)[N]) {
@@ -142,7 +203,7 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
             static constexpr std::string_view kKeys[2][2] = {{"freq:", " lev:"},
                                                              {"avfreq:", " avlev:"}};
             const std::string_view key = kKeys[average][0];
-            if (line.substr(0, key.size()) == key)
+            if (BeginsWith(line, key))
                 TracePoint(line.substr(key.size()), kKeys[average][1], average ? av_ : scan_);
             return;
         }
@@ -216,8 +277,17 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
         return true;
     }
 
-    // Frequency and level of one line; false unless both numbers are there.
+    // Frequency and level of one line; false unless both numbers are there. Lines as
+    // the writer writes them are read on the short way; any other goes the way of %f.
     static bool Pair(std::string_view rest, std::string_view key2, float& v1, float& v2) {
+        const char* p = rest.data();
+        const char* const end = p + rest.size();
+        if (PlainDecimal(p, end, v1) &&
+            BeginsWith(std::string_view(p, static_cast<std::size_t>(end - p)), key2)) {
+            p += key2.size();
+            if (PlainDecimal(p, end, v2))
+                return true;
+        }
         TextScan scan(rest);
         return scan.Float(v1) && scan.Literal(key2) && scan.Float(v2);
     }
@@ -362,21 +432,8 @@ class TraceRoom final {
     TraceRoom& operator=(const TraceRoom&) = delete;
 
     SpectrumTrace::Point* data() const { return room_.data(); }
-    // Runs of points side by side in the room, each at its place, in file order: they
-    // move together and are then the points of the read.
-    void Commit(std::span<const TraceRun* const> runs) {
-        std::size_t used = 0;
-        bool ascending = true;
-        const SpectrumTrace::Point* last = nullptr;
-        for (const TraceRun* run : runs) {
-            if (run->used == 0)
-                continue;
-            if (run->slots != room_.data() + used)
-                std::memmove(room_.data() + used, run->slots, run->used * sizeof *run->slots);
-            ascending = ascending && run->ascending && (!last || last->freq < room_[used].freq);
-            used += run->used;
-            last = &room_[used - 1];
-        }
+    // The first `used` points of the room, in file order, become the points of the read.
+    void Commit(std::size_t used, bool ascending) {
         trace_.EndAppend(used, ascending);
         committed_ = true;
     }
@@ -388,12 +445,16 @@ class TraceRoom final {
 };
 
 // At most this many points of a trace fit into `bytes`: each needs a line of at least
-// `shortest` bytes ("freq:1lev:1") and a line end, but for the last.
+// `shortest` bytes ("freq:1lev:1") and a line end, but for the last. The lines that
+// begin in a run of bytes begin at distinct offsets there, so no content of the bytes
+// can bring more.
 std::size_t PointsAtMost(std::uint64_t bytes, std::size_t shortest) {
     return static_cast<std::size_t>((bytes + 1) / (shortest + 1)) + 1;
 }
+constexpr std::size_t kShortestScanLine = 11;    // "freq:1lev:1"
+constexpr std::size_t kShortestAverageLine = 15; // "avfreq:1avlev:1"
 
-// Below this a file is read on one thread, in one pass.
+// Below this a file is read on one thread, in one block.
 constexpr std::uint64_t kParallelBytes = 2u << 20;
 // The bytes that make one more thread pay.
 constexpr std::uint64_t kBytesPerThread = 1u << 20;
@@ -402,6 +463,13 @@ constexpr std::uint64_t kBytesPerThread = 1u << 20;
 constexpr unsigned kMaxThreads = 16;
 // More blocks than threads, so that a thread held up elsewhere delays no other.
 constexpr unsigned kBlocksPerThread = 4;
+// A block's points wait in a room of their own until the blocks before it are read and
+// their place in the trace is known: small blocks keep that memory small beside the
+// traces (a few blocks a thread), and its rooms are used again and again.
+constexpr std::uint64_t kMaxBlockBytes = 64u << 10;
+// How far past the first block not yet in place a thread may begin one: a thread held
+// up on a busy machine must not make the others hold the points of the whole file.
+constexpr unsigned kBlocksAheadPerThread = 2;
 
 unsigned ThreadsFor(std::uint64_t bytes) {
     if (bytes < kParallelBytes)
@@ -410,56 +478,15 @@ unsigned ThreadsFor(std::uint64_t bytes) {
     return static_cast<unsigned>(std::min<std::uint64_t>({UsableCpus(), kMaxThreads, byLength}));
 }
 
-// What the first pass over a block finds: for the lines that begin in it, at least as
-// many as begin with "freq:" and with "avfreq:" (exactly as many in a file of nothing
-// but such lines and the keys of the format), and, in a file whose lines end at CR,
-// whether an LF cuts a line too.
-struct LineStarts {
-    std::size_t traceLines[2] = {0, 0};
-    bool mixed = false;
-};
+// Of a line put together from pieces (from reads, from blocks), the bytes kept: one more
+// than a line is handed over with, so that a CR before its LF still comes off a line
+// as long as that, and a longer one is cut just as the walk of the bytes in memory
+// cuts it.
+constexpr std::size_t kKeptLineBytes = kMaxLineBytes + 1;
 
-// Counts, among the bytes [p, p + n), the line ends (`kEnd`) followed by an "f" and by
-// an "a": the lines after them are all that can begin with "freq:" and with "avfreq:"
-// (no other key begins with either letter); where lines end at CR, it tells the LFs.
-// Reads p[n] as well. Sixteen bytes at a time where the processor has the instructions
-// for it: this runs over the whole file before it is read, so it must cost little
-// beside reading the bytes.
-template <char kEnd> void CountLineStarts(const char* p, std::size_t n, LineStarts& found) {
-    constexpr bool kCr = kEnd == '\r';
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lineEnd = _mm_set1_epi8(kEnd);
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i f = _mm_set1_epi8('f');
-    const __m128i a = _mm_set1_epi8('a');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if constexpr (kCr)
-            found.mixed = found.mixed || _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)) != 0;
-        const unsigned ends =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineEnd)));
-        if (ends == 0)
-            continue;
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        // Few bits are set: counting them one by one beats a population count, which
-        // without its instruction is a call.
-        for (unsigned m = ends & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, f)));
-             m != 0; m &= m - 1)
-            ++found.traceLines[0];
-        for (unsigned m = ends & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, a)));
-             m != 0; m &= m - 1)
-            ++found.traceLines[1];
-    }
-#endif
-    for (; i < n; ++i) {
-        if (p[i] == kEnd) {
-            found.traceLines[0] += p[i + 1] == 'f';
-            found.traceLines[1] += p[i + 1] == 'a';
-        }
-        if (kCr && p[i] == '\n')
-            found.mixed = true;
-    }
+void AppendKept(std::string& line, std::string_view bytes) {
+    if (line.size() < kKeptLineBytes)
+        line.append(bytes.substr(0, kKeptLineBytes - line.size()));
 }
 
 // Whether the first line end of a file that begins with `head` is a CR alone: the file
@@ -474,8 +501,19 @@ bool LinesEndAtCr(std::string_view head, bool whole) {
 // How much of the start of a file tells its line ends.
 constexpr std::size_t kLineEndProbeBytes = 64 << 10;
 
-// A file or a buffer, as the reader walks the lines of its blocks; CountLines finds
-// the LineStarts of the lines that begin in [begin, end).
+// The bytes of one block as its reading finds them: the lines that begin and end in it
+// go to the reader; the ends of the lines that run across its borders are kept, and
+// are put together with those of the blocks beside it when the blocks take their place
+// in file order.
+struct BlockText {
+    // A line end lies in the block (or it begins the file, where a line begins).
+    bool hasEnd = false;
+    std::string head; // before the first line end: the end of a line begun before
+    std::string tail; // after the last line end: the start of a line that goes on
+};
+
+// A file or a buffer, as the reader reads its blocks: `ReadBlock` reads the bytes
+// [begin, end) once each and no other.
 struct FileSource {
     const InputFile& file;
     std::uint64_t Size() const { return file.Length(); }
@@ -485,30 +523,58 @@ struct FileSource {
         return ::LinesEndAtCr(head, head.size() == Size());
     }
     template <char kEnd, typename OnLine>
-    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
-        ForEachLineIn<kEnd>(file, begin, end, onLine);
-    }
-    template <char kEnd>
-    void CountLines(std::uint64_t begin, std::uint64_t end, LineStarts& found) const {
-        if (begin >= end)
-            return;
-        // Small reads: every thread holds its buffer, and counting needs no whole lines.
-        char buffer[16 << 10];
-        // The line ends from begin - 1 to end - 2, each with the byte after it.
-        std::uint64_t at = begin == 0 ? 0 : begin - 1;
-        if (begin == 0 && file.ReadAt(0, buffer, 1) == 1) {
-            found.traceLines[0] += buffer[0] == 'f';
-            found.traceLines[1] += buffer[0] == 'a';
+    void ReadBlock(std::uint64_t begin, std::uint64_t end, BlockText& b, OnLine& onLine) const {
+        b.hasEnd = begin == 0;
+        line_walk::Buffer buffer(kLineReadBytes);
+        std::size_t kept = 0; // bytes of an unfinished line at the start of the buffer
+        bool cut = false;     // that line has reached kKeptLineBytes: the rest is skipped
+        for (std::uint64_t at = begin; at < end;) {
+            // Reads aligned to their size, as the file's pages lie.
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kLineReadBytes - at % kLineReadBytes, end - at));
+            buffer.MakeRoom(kept);
+            char* const fresh = buffer.data() + kept;
+            const std::size_t got = file.ReadAt(at, fresh, want);
+            if (got == 0)
+                break; // the file became shorter while it was read
+            at += got;
+            const char* from = buffer.data(); // where the unfinished line begins
+            const char* const stop = fresh + got;
+            if (!b.hasEnd) {
+                const char* nl = static_cast<const char*>(std::memchr(fresh, kEnd, got));
+                AppendKept(b.head, std::string_view(
+                                       fresh, static_cast<std::size_t>((nl ? nl : stop) - fresh)));
+                if (!nl)
+                    continue;
+                b.hasEnd = true;
+                from = nl + 1;
+            }
+            const char* newBytes = std::max<const char*>(from, fresh);
+            if (cut) {
+                const char* nl = static_cast<const char*>(
+                    std::memchr(newBytes, kEnd, static_cast<std::size_t>(stop - newBytes)));
+                if (!nl)
+                    continue;
+                ForEachLine<kEnd>(std::string_view(buffer.data(), kept), onLine);
+                cut = false;
+                kept = 0;
+                from = newBytes = nl + 1;
+            }
+            if (const void* last =
+                    memrchr(newBytes, kEnd, static_cast<std::size_t>(stop - newBytes))) {
+                const char* lastEnd = static_cast<const char*>(last) + 1;
+                ForEachLine<kEnd>(std::string_view(from, static_cast<std::size_t>(lastEnd - from)),
+                                  onLine);
+                from = lastEnd;
+            }
+            kept = static_cast<std::size_t>(stop - from);
+            if (kept >= kKeptLineBytes) {
+                kept = kKeptLineBytes;
+                cut = true;
+            }
+            std::memmove(buffer.data(), from, kept);
         }
-        while (at + 1 < end) {
-            const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer - 1, end - 1 - at));
-            const std::size_t got = file.ReadAt(at, buffer, n + 1);
-            if (got < 2)
-                return;
-            CountLineStarts<kEnd>(buffer, got - 1, found);
-            at += got - 1;
-        }
+        b.tail.assign(buffer.data(), b.hasEnd ? kept : 0);
     }
 };
 
@@ -520,147 +586,237 @@ struct BufferSource {
                               text.size() <= kLineEndProbeBytes + 1);
     }
     template <char kEnd, typename OnLine>
-    void Walk(std::uint64_t begin, std::uint64_t end, OnLine&& onLine) const {
-        ForEachLineIn<kEnd>(text, static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
-                            onLine);
-    }
-    template <char kEnd>
-    void CountLines(std::uint64_t begin, std::uint64_t end, LineStarts& found) const {
-        if (begin >= end)
-            return;
-        if (begin == 0) {
-            found.traceLines[0] += text[0] == 'f';
-            found.traceLines[1] += text[0] == 'a';
+    void ReadBlock(std::uint64_t begin, std::uint64_t end, BlockText& b, OnLine& onLine) const {
+        const std::string_view bytes =
+            text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+        std::size_t first = 0; // where the block's first line begins
+        if (begin > 0) {
+            const std::size_t at = bytes.find(kEnd);
+            AppendKept(b.head, bytes.substr(0, at));
+            if (at == std::string_view::npos)
+                return;
+            first = at + 1;
         }
-        const std::size_t from = begin == 0 ? 0 : static_cast<std::size_t>(begin - 1);
-        if (end - 1 > from)
-            CountLineStarts<kEnd>(text.data() + from, static_cast<std::size_t>(end - 1) - from,
-                                  found);
+        b.hasEnd = true;
+        const std::size_t last = bytes.rfind(kEnd);
+        const std::size_t rest = last == std::string_view::npos || last < first ? first : last + 1;
+        ForEachLine<kEnd>(bytes.substr(first, rest - first), onLine);
+        AppendKept(b.tail, bytes.substr(rest));
     }
 };
 
-// One block: the file's bytes from `begin` to `end` (the lines that begin there), its
-// line starts, and what it brings.
+// Where the points of one trace go as the blocks take their place in file order: the
+// room made in the trace, how much of it is taken, and whether the points so far
+// ascend (told by the points as they come: those of the blocks before may still be on
+// their way to the room).
+struct TracePlacing {
+    SpectrumTrace::Point* room = nullptr;
+    std::size_t size = 0;
+    std::size_t used = 0;
+    bool ascending = true;
+    float last = 0.0f; // the frequency of the last point taken
+
+    TraceRun Rest() const { return {room + used, size - used}; }
+    // Takes the room for the points of `run` after those taken; returns where they go.
+    SpectrumTrace::Point* Take(const TraceRun& run) {
+        SpectrumTrace::Point* at = room + used;
+        if (run.used > 0) {
+            ascending = ascending && run.ascending && (used == 0 || last < run.slots[0].freq);
+            last = run.slots[run.used - 1].freq;
+            used += run.used;
+        }
+        return at;
+    }
+};
+
+// A room for the points of one block while it waits for its place.
+struct BlockRoom {
+    std::unique_ptr<SpectrumTrace::Point[]> points[2];
+};
+
+// One block: the file's bytes from `begin` to `end`, and what they bring.
 struct Block {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
-    LineStarts starts;
+    bool read = false;
+    BlockText text;
     TraceRun runs[2];
-    BlockRecords records;
+    std::unique_ptr<BlockRoom> room;
+    std::unique_ptr<BlockRecords> records;
 };
 
-// Reads the whole file as one block, on this thread: the room in the traces is what
-// the file's length can hold, so that lines may end in any way.
-template <char kEnd, typename Source>
-std::size_t ReadOneBlock(const Source& source, MeasurementParams& params, DataStore& store) {
-    const std::uint64_t size = source.Size();
-    auto records = std::make_unique<BlockRecords>();
-    TraceRoom scan(store.scanTrace, PointsAtMost(size, 11));
-    TraceRoom av(store.avTrace, PointsAtMost(size, 15));
-    TraceRun runs[2];
-    runs[0] = {scan.data(), PointsAtMost(size, 11)};
-    runs[1] = {av.data(), PointsAtMost(size, 15)};
-    BlockReader<kEnd, kEnd == '\r'> reader(*records, runs[0], runs[1]);
-    source.template Walk<kEnd>(0, size, reader);
-    const TraceRun* scanRuns[] = {&runs[0]};
-    const TraceRun* avRuns[] = {&runs[1]};
-    scan.Commit(scanRuns);
-    av.Commit(avRuns);
-    FileCounters counters;
-    Apply(*records, counters, params, store);
-    return runs[0].skipped + runs[1].skipped;
-}
-
-// Reads a receiver text file whose lines end at `kEnd` in blocks, side by side on
-// several threads when it pays: a first pass counts the lines of each block that may
-// be trace lines, so that each block writes its points straight into their place in
-// the traces (which never grow by copying, and take only what the file brings: a line
-// that gives no point leaves a gap that closes when the blocks' runs are put
-// together); the second reads the blocks; then what they brought goes into the
-// records block by block in file order. Returns the trace lines that gave no point.
+// Reads a receiver text file whose lines end at `kEnd` in one pass, in blocks, side by
+// side on several threads when it pays. Each block reads its bytes and no others: its
+// points into a room of its own (or, a file of one block, straight into the traces),
+// the rest into records of its own. As soon as the blocks before it have taken their
+// place, a block takes its place in file order: the line across its border with the
+// block before is put together and read, what the block brought goes into the records,
+// and its points are moved to their place in the traces, which then neither grow by
+// copying nor hold room that points could overflow. Returns the trace lines that gave
+// no point.
 template <char kEnd, typename Source>
 std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, MeasurementParams& params,
                        DataStore& store) {
+    using Reader = BlockReader<kEnd, kEnd == '\r'>;
     const std::uint64_t size = source.Size();
     const unsigned threads = std::max(1u, plan.threads ? plan.threads : ThreadsFor(size));
     std::uint64_t blockBytes = plan.blockBytes;
     if (blockBytes == 0) {
-        blockBytes = size;
-        if (threads > 1) {
-            const std::uint64_t share = size / (threads * kBlocksPerThread) + 1;
+        blockBytes = std::max<std::uint64_t>(size, 1);
+        if (size >= kParallelBytes) {
+            const std::uint64_t share =
+                std::min(kMaxBlockBytes, size / (threads * kBlocksPerThread) + 1);
             blockBytes = (share + kLineReadBytes - 1) / kLineReadBytes * kLineReadBytes;
         }
     }
     const std::size_t blockCount =
         size == 0 ? 1 : static_cast<std::size_t>((size + blockBytes - 1) / blockBytes);
-    if (blockCount == 1)
-        return ReadOneBlock<kEnd>(source, params, store);
+    const std::size_t blockRoom[2] = {PointsAtMost(blockBytes, kShortestScanLine),
+                                      PointsAtMost(blockBytes, kShortestAverageLine)};
 
+    TraceRoom scan(store.scanTrace, PointsAtMost(size, kShortestScanLine));
+    TraceRoom av(store.avTrace, PointsAtMost(size, kShortestAverageLine));
+    TracePlacing placing[2] = {{scan.data(), PointsAtMost(size, kShortestScanLine)},
+                               {av.data(), PointsAtMost(size, kShortestAverageLine)}};
+    std::size_t skipped = 0;
+    FileCounters counters;
     std::vector<Block> blocks(blockCount);
     for (std::size_t k = 0; k < blockCount; ++k) {
         blocks[k].begin = k * blockBytes;
-        blocks[k].end = std::min(size, (k + 1) * blockBytes);
+        blocks[k].end = std::min<std::uint64_t>(size, (k + 1) * blockBytes);
     }
-    // The room in the traces is made between the two passes, by the first thread while
-    // the others wait.
-    std::atomic<std::size_t> nextCount{0}, nextRead{0};
-    std::optional<TraceRoom> scan, av;
-    bool roomMade = false;
-    RunTogether(threads, [&](unsigned t, unsigned, const auto& step) {
-        for (std::size_t k; (k = nextCount.fetch_add(1)) < blockCount;)
-            source.template CountLines<kEnd>(blocks[k].begin, blocks[k].end, blocks[k].starts);
-        step();
-        if (t == 0) {
-            std::size_t total[2] = {0, 0};
-            bool mixed = false;
-            for (const Block& b : blocks) {
-                total[0] += b.starts.traceLines[0];
-                total[1] += b.starts.traceLines[1];
-                mixed = mixed || b.starts.mixed;
+
+    if (blockCount == 1) {
+        // All of the file at once: its points go straight to their place.
+        Block& b = blocks[0];
+        TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
+        auto records = std::make_unique<BlockRecords>();
+        Reader reader(*records, runs[0], runs[1]);
+        source.template ReadBlock<kEnd>(b.begin, b.end, b.text, reader);
+        ForEachLine<kEnd>(std::string_view(b.text.tail), reader);
+        placing[0].Take(runs[0]);
+        placing[1].Take(runs[1]);
+        Apply(*records, counters, params, store);
+        scan.Commit(placing[0].used, placing[0].ascending);
+        av.Commit(placing[1].used, placing[1].ascending);
+        return runs[0].skipped + runs[1].skipped;
+    }
+
+    // What the blocks share, under `lock`: the first block not yet in place, the line
+    // that runs on across the borders of the blocks in place, the rooms free again.
+    std::mutex lock;
+    std::condition_variable placed;
+    std::size_t frontier = 0;
+    bool failed = false;
+    std::string carried;
+    std::vector<std::unique_ptr<BlockRoom>> freeRooms;
+    BlockRecords joined;
+    const std::size_t ahead = static_cast<std::size_t>(threads) * kBlocksAheadPerThread;
+
+    // The line that ends in `b` (begun in the blocks before it) is read, then what `b`
+    // brought goes into the records; returns the moves of its points to their place.
+    struct Move {
+        SpectrumTrace::Point* to;
+        const SpectrumTrace::Point* from;
+        std::size_t count;
+    };
+    const auto place = [&](Block& b, std::vector<Move>& moves) {
+        AppendKept(carried, b.text.head);
+        if (b.text.hasEnd) {
+            joined = BlockRecords{};
+            TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
+            Reader reader(joined, runs[0], runs[1]);
+            ForEachLine<kEnd>(std::string_view(carried), reader);
+            for (int t = 0; t < 2; ++t) {
+                placing[t].Take(runs[t]);
+                skipped += runs[t].skipped;
             }
-            // In a file whose lines end at CR, lines cut by LFs do not begin where the
-            // count looks: such a file is read in one block.
-            if (!mixed) {
-                scan.emplace(store.scanTrace, total[0]);
-                av.emplace(store.avTrace, total[1]);
-                std::size_t at[2] = {0, 0};
-                for (Block& b : blocks) {
-                    b.runs[0] = {scan->data() + at[0], b.starts.traceLines[0]};
-                    b.runs[1] = {av->data() + at[1], b.starts.traceLines[1]};
-                    at[0] += b.starts.traceLines[0];
-                    at[1] += b.starts.traceLines[1];
-                }
-                roomMade = true;
-            }
+            Apply(joined, counters, params, store);
+            carried = std::move(b.text.tail);
         }
-        step();
-        if (!roomMade)
-            return;
-        for (std::size_t k; (k = nextRead.fetch_add(1)) < blockCount;) {
-            Block& b = blocks[k];
-            BlockReader<kEnd, false> reader(b.records, b.runs[0], b.runs[1]);
-            source.template Walk<kEnd>(b.begin, b.end, reader);
+        Apply(*b.records, counters, params, store);
+        b.records.reset();
+        for (int t = 0; t < 2; ++t) {
+            skipped += b.runs[t].skipped;
+            moves.push_back({placing[t].Take(b.runs[t]), b.runs[t].slots, b.runs[t].used});
+        }
+        // Let go of the pieces now (an assignment would keep what a piece held).
+        const BlockText gone = std::move(b.text);
+    };
+
+    RunOnThreads(threads, blockCount, [&](std::size_t k) {
+        Block& b = blocks[k];
+        try {
+            {
+                std::unique_lock<std::mutex> held(lock);
+                placed.wait(held, [&] { return failed || k < frontier + ahead; });
+                if (failed)
+                    return;
+                if (!freeRooms.empty()) {
+                    b.room = std::move(freeRooms.back());
+                    freeRooms.pop_back();
+                }
+            }
+            if (!b.room) {
+                // Left unwritten until points come: a room costs only what it holds.
+                b.room = std::make_unique<BlockRoom>();
+                for (int t = 0; t < 2; ++t)
+                    b.room->points[t].reset(new SpectrumTrace::Point[blockRoom[t]]);
+            }
+            b.runs[0] = {b.room->points[0].get(), blockRoom[0]};
+            b.runs[1] = {b.room->points[1].get(), blockRoom[1]};
+            b.records = std::make_unique<BlockRecords>();
+            Reader reader(*b.records, b.runs[0], b.runs[1]);
+            source.template ReadBlock<kEnd>(b.begin, b.end, b.text, reader);
+
+            std::vector<Move> moves;
+            std::vector<std::unique_ptr<BlockRoom>> done;
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                b.read = true;
+                const std::size_t was = frontier;
+                for (; frontier < blockCount && blocks[frontier].read; ++frontier) {
+                    place(blocks[frontier], moves);
+                    done.push_back(std::move(blocks[frontier].room));
+                }
+                if (frontier == blockCount) {
+                    // The last line of the file may have no line end.
+                    TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
+                    joined = BlockRecords{};
+                    Reader reader(joined, runs[0], runs[1]);
+                    ForEachLine<kEnd>(std::string_view(carried), reader);
+                    for (int t = 0; t < 2; ++t) {
+                        placing[t].Take(runs[t]);
+                        skipped += runs[t].skipped;
+                    }
+                    Apply(joined, counters, params, store);
+                }
+                if (frontier != was)
+                    placed.notify_all();
+            }
+            for (const Move& m : moves)
+                if (m.count > 0)
+                    std::memcpy(m.to, m.from, m.count * sizeof *m.from);
+            if (!done.empty()) {
+                const std::lock_guard<std::mutex> held(lock);
+                for (auto& room : done)
+                    freeRooms.push_back(std::move(room));
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> held(lock);
+            failed = true;
+            placed.notify_all();
+            throw;
         }
     });
-    if (!roomMade)
-        return ReadOneBlock<kEnd>(source, params, store);
-    std::vector<const TraceRun*> runs[2];
-    FileCounters counters;
-    std::size_t skipped = 0;
-    for (const Block& b : blocks) {
-        runs[0].push_back(&b.runs[0]);
-        runs[1].push_back(&b.runs[1]);
-        skipped += b.runs[0].skipped + b.runs[1].skipped;
-        Apply(b.records, counters, params, store);
-    }
-    scan->Commit(runs[0]);
-    av->Commit(runs[1]);
+    freeRooms.clear();
+    scan.Commit(placing[0].used, placing[0].ascending);
+    av.Commit(placing[1].used, placing[1].ascending);
     // Points out of order are sorted in while the threads are at hand.
     const SpectrumTrace* traces[] = {&store.scanTrace, &store.avTrace};
     SpectrumTrace::MergeParked(traces, threads);
     return skipped;
 }
-
 // Lines end at CR LF, at LF, or at CR alone: which of LF and CR a file ends its lines
 // at is told once, by its first line end (an old Mac file ends them all at CR).
 template <typename Source>

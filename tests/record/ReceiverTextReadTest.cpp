@@ -504,4 +504,172 @@ TEST(ReceiverTextReader, ACleanFileInManyBlocksKeepsEveryPoint) {
     }
 }
 
+// What a read leaves in the records, to hold one reading to another.
+struct ReadResult {
+    std::vector<SpectrumTrace::Point> scan, average;
+    std::string header; // every record but the traces, byte for byte
+    std::size_t skipped = 0;
+    int finalTestRowsDropped = 0;
+    std::string levelUnit;
+};
+
+ReadResult ReadWith(const std::string& text, const std::string* path, const TextReadPlan& plan) {
+    MeasurementParams params{};
+    DataStore store;
+    applyDefaults(params, store.testHeader);
+    resetForTextFile(params, store);
+    if (path) {
+        InputFile file;
+        EXPECT_TRUE(file.Open(*path));
+        readReceiverText(file, params, store, plan);
+    } else {
+        readReceiverTextBuffer(text, params, store, plan);
+    }
+    ReadResult r;
+    const auto scan = store.scanTrace.Points();
+    const auto average = store.avTrace.Points();
+    r.scan.assign(scan.begin(), scan.end());
+    r.average.assign(average.begin(), average.end());
+    const auto bytes = [&r](const auto& record) {
+        r.header.append(reinterpret_cast<const char*>(&record), sizeof record);
+    };
+    bytes(store.testHeader);
+    bytes(store.finalTests);
+    bytes(store.limits);
+    bytes(store.pkqpTransducer);
+    bytes(store.namesInForce);
+    bytes(params.startFreq);
+    bytes(params.stopFreq);
+    bytes(params.freqStep);
+    bytes(params.rangeStart);
+    bytes(params.rangeStop);
+    bytes(params.rangeStep);
+    r.skipped = store.import.skippedRows;
+    r.finalTestRowsDropped = store.finalTestRowsDropped;
+    r.levelUnit = store.levelUnit;
+    return r;
+}
+
+void ExpectSameRead(const ReadResult& got, const ReadResult& want, const std::string& what) {
+    ASSERT_EQ(got.scan.size(), want.scan.size()) << what;
+    ASSERT_EQ(got.average.size(), want.average.size()) << what;
+    for (std::size_t i = 0; i < want.scan.size(); ++i)
+        ASSERT_TRUE(SameBits(got.scan[i].freq, want.scan[i].freq) &&
+                    SameBits(got.scan[i].level, want.scan[i].level))
+            << what << ", scan point " << i;
+    for (std::size_t i = 0; i < want.average.size(); ++i)
+        ASSERT_TRUE(SameBits(got.average[i].freq, want.average[i].freq) &&
+                    SameBits(got.average[i].level, want.average[i].level))
+            << what << ", average point " << i;
+    EXPECT_TRUE(got.header == want.header) << what << ": the records differ";
+    EXPECT_EQ(got.skipped, want.skipped) << what;
+    EXPECT_EQ(got.finalTestRowsDropped, want.finalTestRowsDropped) << what;
+    EXPECT_EQ(got.levelUnit, want.levelUnit) << what;
+}
+
+// Small files read in blocks of every size from one byte up to beyond the file, so that
+// every line, every key and every number straddles a block boundary at some size, and
+// some blocks hold no line end at all: the store comes out as the reading of the whole
+// file on one thread makes it.
+TEST(ReceiverTextReader, EveryBlockBoundaryGivesTheStoreOfTheReadingOnOneThread) {
+    const std::string header = "operator:Li Wei\r\ntestorgan:EMC Lab\r\neut:Monitor 27\r\n"
+                               "testplace:Room1\r\ntesttime:2026/1/1/0:0\r\ndetector:2\r\n"
+                               "ttime:30\r\nremark:a remark with blanks  \r\n"
+                               "startfreq:0.15 endfreq:30 freqstep:0.009\r\n"
+                               "startfreq:30 endfreq:x freqstep:0.1\r\nlevelunit:dBuV/m\r\n"
+                               "scandata:\r\n";
+    const std::string tail = "tabletestdata:\r\ntablefreq:0.2 tablelev:50.5\r\n"
+                             "tablefreqav:0.3 tablelevav:40.25\r\nlimitfilename:CISPR32B\r\n"
+                             "limitfreq:0.15 limitlev:66\r\nlimitfreq:30 limitlev:60\r\n"
+                             "tdrfilename:LISN\r\ntdrfreq:0.15 tdrlev:0.5\r\n";
+    const std::string points =
+        "freq:0.15 lev:40.5\r\nfreq:0.159 lev:-3.25\r\nfreq:1.5e1 lev:2\r\n"
+        "freq:0x1p4 lev:7\r\nfreq:16777217 lev:8388608.5\r\nfreq:17 lev:oops\r\n"
+        "avfreq:0.15 avlev:30.125\r\navfreq:0.009000012 avlev:4194304.25\r\n"
+        "freq:16.5 lev: 1.5\r\nfreq:1e7 lev:1\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a saved file, CR LF", header + points + tail},
+        {"LF alone, no line end at the end", "operator:Li\nscandata:\nfreq:1.25 lev:10\n"
+                                             "avfreq:1.25 avlev:5\nfreq:2.5 lev:11"},
+        {"blank lines and a lone CR", "\r\n\n\r\nfreq:3 lev:4\r\r\nremark:x\r\n\n"},
+        {"points out of order and repeated", "freq:5 lev:1\nfreq:4 lev:2\nfreq:5 lev:3\n"
+                                             "avfreq:9 avlev:1\navfreq:9 avlev:2\nfreq:6 lev:4\n"},
+        {"lines ending at CR alone, an LF within a line", "operator:Mac\rfreq:1 lev:2\r"
+                                                          "freq:2 lev:3\nfreq:3 lev:4\r\n"
+                                                          "avfreq:1 avlev:1\rremark:end"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("blocks.bsa");
+        WriteFileBytes(path, c.text);
+        const ReadResult whole = ReadWith(c.text, nullptr, TextReadPlan{1, 0});
+        ASSERT_FALSE(whole.scan.empty());
+        ExpectSameRead(ReadWith(c.text, &path, TextReadPlan{1, 0}), whole, "the file, one block");
+        for (std::uint64_t block = 1; block <= c.text.size() + 1; ++block) {
+            const unsigned threads = 1 + static_cast<unsigned>(block % 4);
+            const std::string what =
+                "blocks of " + std::to_string(block) + ", " + std::to_string(threads) + " threads";
+            ExpectSameRead(ReadWith(c.text, nullptr, TextReadPlan{threads, block}), whole,
+                           "buffer, " + what);
+            ExpectSameRead(ReadWith(c.text, &path, TextReadPlan{threads, block}), whole,
+                           "file, " + what);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Numbers as the writer writes them, and those among them whose nearest float lies a
+// hair from the halfway point between two floats (or on it: 2^24 + 1), read as the C
+// library reads them.
+TEST(ReceiverTextReader, ReadsPlainDecimalsAsTheCLibrary) {
+    Rng rng(11);
+    std::vector<std::string> numbers = {"16777217",  "16777219",        "-33554434",
+                                        "8388608.5", "4194304.25",      "0.1",
+                                        "0.3",       "123456789012345", "0.000000000000001",
+                                        "-0",        "9999999.5",       "0.00900001"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits;
+        for (std::size_t n = 1 + Below(rng, 15); n > 0; --n)
+            digits += static_cast<char>('0' + Below(rng, 10));
+        if (Below(rng, 4))
+            digits.insert(Below(rng, digits.size() + 1), ".");
+        if (digits.front() == '.')
+            digits.insert(0, "0");
+        numbers.push_back((Below(rng, 4) ? "" : "-") + digits);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        // Exactly halfway between two floats from 2^17 to 2^25, where that takes at most
+        // fifteen digits, and one unit of the last decimal either side of it.
+        const int exponent = 17 + static_cast<int>(Below(rng, 8));
+        const float f =
+            std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(rng), exponent);
+        const double mid = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
+        const int decimals = std::max(0, 24 - exponent);
+        const double unit = std::pow(10.0, -decimals) * (static_cast<double>(Below(rng, 3)) - 1.0);
+        numbers.push_back(Printf("%.*f", mid + (Below(rng, 2) ? unit : 0.0), decimals));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += "freq:" + std::to_string(i + 1) + " lev:" + numbers[i] + "\n";
+    MeasurementParams params{};
+    DataStore store;
+    resetForTextFile(params, store);
+    readReceiverTextBuffer(text, params, store, TextReadPlan{1, 0});
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const float want = std::strtof(numbers[i].c_str(), nullptr);
+        if (std::fabs(want) > 1e6f)
+            continue; // beyond what a receiver measures: no point
+        ASSERT_LT(point, store.scanTrace.Size());
+        EXPECT_TRUE(SameBits(store.scanTrace[point].level, want)) << numbers[i];
+        ++point;
+    }
+    EXPECT_EQ(point, store.scanTrace.Size());
+}
+
 } // namespace
