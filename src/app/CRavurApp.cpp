@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
 #include "graph/PlotScales.h"
+#include "platform/Messages.h"
 #include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
@@ -180,6 +182,24 @@ QString CRavurApp::DefaultSettingsFile() {
            QString::fromUtf8(kAppName) + QStringLiteral(".conf");
 }
 
+void CRavurApp::UseWorkingFolder(WindowWorkingFolder folder) {
+    workingFolder_ = std::move(folder);
+}
+
+QString CRavurApp::WorkingFolderNote() const {
+    if (!workingFolder_)
+        return {};
+    const QString user = QFile::decodeName(workingFolder_->user.c_str());
+    if (workingFolder_->prepared)
+        return tr("当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 %1 中；"
+                  "在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。")
+            .arg(QFile::decodeName(SysdataPath(workingFolder_->user, "").c_str()));
+    if (!workingFolder_->error.empty())
+        return tr("当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 %1，设置将不会被保存。")
+            .arg(user);
+    return {};
+}
+
 bool CRavurApp::InitInstance(const QString& fileName, const QStringList& references) {
     InstallApplicationFonts();
     InstallQtTranslations();
@@ -193,6 +213,10 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     view_ = new CRavurView(doc_.get(), frame_.get());
     frame_->setCentralWidget(view_);
     doc_->SetView(view_);
+    // The frame took the current folder; the folder chosen for the run replaces it
+    // before anything reads a data file.
+    if (workingFolder_)
+        workingDirectory = workingFolder_->folder;
 
     connect(frame_->AddCommand(kIdFileNew), &QAction::triggered, this, &CRavurApp::OnFileNew);
     connect(frame_->AddCommand(kIdAppAbout), &QAction::triggered, this, &CRavurApp::OnAppAbout);
@@ -226,6 +250,9 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     }
     // Shown here, the window gets its first paint, which restores the settings.
     frame_->show();
+    // Said over the window, once it is there.
+    if (const QString note = WorkingFolderNote(); !note.isEmpty())
+        QTimer::singleShot(0, this, [note] { ShowMessage(note.toStdString(), "Ravur"); });
     return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "cli/WorkingFolder.h"
 
 class CMainFrame;
 class CRavurDoc;
@@ -58,6 +61,15 @@ class CRavurApp final : public QObject {
 
     static QString DefaultSettingsFile();
 
+    // The working folder of the run, chosen before the start (PrepareWindowWorkingFolder):
+    // the window keeps its settings and standards there instead of in the current
+    // folder. The first start that prepared the user's folder says where it is, once,
+    // as does one whose user's folder could not be prepared. Without it the current
+    // folder is the working folder, whatever it holds.
+    void UseWorkingFolder(WindowWorkingFolder folder);
+    // What the start says about the working folder; empty when there is nothing to say.
+    QString WorkingFolderNote() const;
+
     // Starts the program: settings, document, main window and view; then opens
     // `fileName` if one is given, or else starts a new document, and lays the
     // `references` over it; then shows the main window. False when the file or a
@@ -94,6 +106,7 @@ class CRavurApp final : public QObject {
 
     QString settingsFile_;
     QString startError_;
+    std::optional<WindowWorkingFolder> workingFolder_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<QPrinter> printer_;
     RecentFileList recentFiles_{kRecentFileCount};
