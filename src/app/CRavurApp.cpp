@@ -193,7 +193,7 @@ QString CRavurApp::WorkingFolderNote() const {
     if (workingFolder_->prepared)
         return tr("当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 %1 中；"
                   "在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。")
-            .arg(QFile::decodeName(SysdataPath(workingFolder_->user, "").c_str()));
+            .arg(user + QStringLiteral("/sysdata"));
     if (!workingFolder_->error.empty())
         return tr("当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 %1，设置将不会被保存。")
             .arg(user);
@@ -210,13 +210,13 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     // refreshes the view.
     doc_ = std::make_unique<CRavurDoc>();
     frame_ = std::make_unique<CMainFrame>(doc_.get());
-    view_ = new CRavurView(doc_.get(), frame_.get());
-    frame_->setCentralWidget(view_);
-    doc_->SetView(view_);
     // The frame took the current folder; the folder chosen for the run replaces it
     // before anything reads a data file.
     if (workingFolder_)
         workingDirectory = workingFolder_->folder;
+    view_ = new CRavurView(doc_.get(), frame_.get());
+    frame_->setCentralWidget(view_);
+    doc_->SetView(view_);
 
     connect(frame_->AddCommand(kIdFileNew), &QAction::triggered, this, &CRavurApp::OnFileNew);
     connect(frame_->AddCommand(kIdAppAbout), &QAction::triggered, this, &CRavurApp::OnAppAbout);

@@ -28,7 +28,7 @@ TEST_F(UserFolderStartTest, TheFirstStartInTheUsersFolderSaysWhereItIsAndUsesIt)
          true,
          "",
          {"当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 " + user +
-          "/sysdata/ 中；在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。"}},
+          "/sysdata 中；在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。"}},
         {"a later start", false, "", {}},
         {"a folder that could not be prepared", false, "cannot make it", {failed}},
     };
