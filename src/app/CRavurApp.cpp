@@ -194,6 +194,8 @@ QString CRavurApp::WorkingFolderNote() const {
         return tr("当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 %1 中；"
                   "在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。")
             .arg(user + QStringLiteral("/sysdata"));
+    if (!workingFolder_->error.empty() && user.isEmpty())
+        return tr("当前文件夹中没有 sysdata 文件夹，也找不到用户的主文件夹，设置将不会被保存。");
     if (!workingFolder_->error.empty())
         return tr("当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 %1，设置将不会被保存。")
             .arg(user);

@@ -43,7 +43,9 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
     // window keeps its settings and standards in the user's own folder.
     WindowWorkingFolder folder =
         PrepareWindowWorkingFolder(CurrentDirectory(), UserWorkingFolder());
-    if (!folder.error.empty())
+    if (!folder.error.empty() && folder.user.empty())
+        std::cerr << "ravur: no folder of the user's own: " << folder.error << '\n';
+    else if (!folder.error.empty())
         std::cerr << "ravur: cannot prepare " << folder.user << ": " << folder.error << '\n';
 
     QApplication qtApp(argc, argv);

@@ -20,22 +20,29 @@ TEST_F(UserFolderStartTest, TheFirstStartInTheUsersFolderSaysWhereItIsAndUsesIt)
         "当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 " + user + "，设置将不会被保存。";
     const struct {
         const char* name;
+        std::string user;
         bool prepared;
         std::string error;
         std::vector<std::string> said;
     } cases[] = {
         {"first start",
+         user,
          true,
          "",
          {"当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 " + user +
           "/sysdata 中；在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。"}},
-        {"a later start", false, "", {}},
-        {"a folder that could not be prepared", false, "cannot make it", {failed}},
+        {"a later start", user, false, "", {}},
+        {"a folder that could not be prepared", user, false, "cannot make it", {failed}},
+        {"no home folder",
+         "",
+         false,
+         "no home",
+         {"当前文件夹中没有 sysdata 文件夹，也找不到用户的主文件夹，设置将不会被保存。"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(user);
-        WindowWorkingFolder folder{c.error.empty() ? user : folder_, user, c.prepared, c.error};
+        WindowWorkingFolder folder{c.error.empty() ? user : folder_, c.user, c.prepared, c.error};
         if (c.error.empty()) {
             std::string error;
             std::vector<std::string> said;
