@@ -425,6 +425,18 @@ Toggle Status Bar</translation>
         <source>界面语言将在下次启动 Ravur 时更改。</source>
         <translation>The language changes when Ravur is started next.</translation>
     </message>
+    <message>
+        <source>当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 %1 中；在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。</source>
+        <translation>The current folder has no sysdata folder. Ravur keeps its settings and limit standards in %1; started in a folder that has a sysdata folder, it uses the settings and limit standards there.</translation>
+    </message>
+    <message>
+        <source>当前文件夹中没有 sysdata 文件夹，也找不到用户的主文件夹，设置将不会被保存。</source>
+        <translation>The current folder has no sysdata folder and the user&apos;s home folder cannot be found: the settings will not be saved.</translation>
+    </message>
+    <message>
+        <source>当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 %1，设置将不会被保存。</source>
+        <translation>The current folder has no sysdata folder and the working folder %1 cannot be made: the settings will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>CRavurDoc</name>

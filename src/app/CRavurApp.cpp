@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <utility>
 
 #include "app/AboutDialog.h"
@@ -167,6 +168,26 @@ QString CRavurApp::DefaultSettingsFile() {
            QString::fromUtf8(kAppName) + QStringLiteral(".conf");
 }
 
+void CRavurApp::UseWorkingFolder(WindowWorkingFolder folder) {
+    workingFolder_ = std::move(folder);
+}
+
+QString CRavurApp::WorkingFolderNote() const {
+    if (!workingFolder_)
+        return {};
+    const QString user = QFile::decodeName(workingFolder_->user.c_str());
+    if (workingFolder_->prepared)
+        return tr("当前文件夹中没有 sysdata 文件夹。Ravur 的设置和限值标准保存在 %1 中；"
+                  "在含有 sysdata 文件夹的文件夹中启动时，使用该文件夹中的设置和限值标准。")
+            .arg(user + QStringLiteral("/sysdata"));
+    if (!workingFolder_->error.empty() && user.isEmpty())
+        return tr("当前文件夹中没有 sysdata 文件夹，也找不到用户的主文件夹，设置将不会被保存。");
+    if (!workingFolder_->error.empty())
+        return tr("当前文件夹中没有 sysdata 文件夹，无法建立工作文件夹 %1，设置将不会被保存。")
+            .arg(user);
+    return {};
+}
+
 bool CRavurApp::InitInstance(const QString& fileName, const QStringList& references) {
     InstallApplicationFonts();
     settings_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
@@ -178,6 +199,10 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     // refreshes the view.
     doc_ = std::make_unique<CRavurDoc>();
     frame_ = std::make_unique<CMainFrame>(doc_.get());
+    // The frame took the current folder; the folder chosen for the run replaces it
+    // before anything reads a data file.
+    if (workingFolder_)
+        workingDirectory = workingFolder_->folder;
     view_ = new CRavurView(doc_.get(), frame_.get());
     frame_->setCentralWidget(view_);
     doc_->SetView(view_);
@@ -219,6 +244,9 @@ bool CRavurApp::InitInstance(const QString& fileName, const QStringList& referen
     RestoreWindowPosition(*settings_, *frame_);
     // Shown here, the window gets its first paint, which restores the settings.
     frame_->show();
+    // Said over the window, once it is there.
+    if (const QString note = WorkingFolderNote(); !note.isEmpty())
+        QTimer::singleShot(0, this, [note] { ShowMessage(note.toStdString(), "Ravur"); });
     return true;
 }
 

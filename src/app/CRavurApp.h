@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/WorkingFolder.h"
 #include "platform/UiLanguage.h"
 
 class CMainFrame;
@@ -67,6 +68,14 @@ class CRavurApp final : public QObject {
     }
     // The language the window speaks, put in force by InitInstance.
     UiLanguage Language() const { return language_; }
+    // The working folder of the run, chosen before the start (PrepareWindowWorkingFolder):
+    // the window keeps its settings and standards there instead of in the current
+    // folder. The first start that prepared the user's folder says where it is, once,
+    // as does one whose user's folder could not be prepared. Without it the current
+    // folder is the working folder, whatever it holds.
+    void UseWorkingFolder(WindowWorkingFolder folder);
+    // What the start says about the working folder; empty when there is nothing to say.
+    QString WorkingFolderNote() const;
 
     // Starts the program: settings, document, main window and view; then opens
     // `fileName` if one is given, or else starts a new document, and lays the
@@ -108,6 +117,7 @@ class CRavurApp final : public QObject {
 
     QString settingsFile_;
     QString startError_;
+    std::optional<WindowWorkingFolder> workingFolder_;
     std::unique_ptr<QSettings> settings_;
     std::optional<UiLanguage> commandLineLanguage_;
     UiLanguage language_ = UiLanguage::Chinese;

@@ -6,14 +6,17 @@
 #include <QString>
 #include <QStringList>
 #include <string_view>
+#include <utility>
 
 #include "app/CRavurApp.h"
 #include "cli/BatchCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
+#include "cli/WorkingFolder.h"
 #include "platform/Messages.h"
 #include "platform/QtMessageSink.h"
 #include "platform/UiLanguage.h"
+#include "platform/WorkingDirectory.h"
 
 extern "C" int RavurWindowProgram(int argc, char** argv) {
     // The export runs without a display.
@@ -37,6 +40,15 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
     for (const std::string& path : command->references)
         references.append(QFile::decodeName(path.c_str()));
 
+    // Started where there is no sysdata (from a desktop launcher, most often), the
+    // window keeps its settings and standards in the user's own folder.
+    WindowWorkingFolder folder =
+        PrepareWindowWorkingFolder(CurrentDirectory(), UserWorkingFolder());
+    if (!folder.error.empty() && folder.user.empty())
+        std::cerr << "ravur: no folder of the user's own: " << folder.error << '\n';
+    else if (!folder.error.empty())
+        std::cerr << "ravur: cannot prepare " << folder.user << ": " << folder.error << '\n';
+
     QApplication qtApp(argc, argv);
     QtMessageSink messages;
     MessageSink* previous = SetMessageSink(&messages);
@@ -44,6 +56,7 @@ extern "C" int RavurWindowProgram(int argc, char** argv) {
     {
         CRavurApp app;
         app.SetCommandLineLanguage(UiLanguageFromCode(QString::fromStdString(command->language)));
+        app.UseWorkingFolder(std::move(folder));
         if (app.InitInstance(fileName, references))
             result = QApplication::exec();
         else if (!app.StartError().isEmpty())

@@ -113,7 +113,11 @@ constexpr std::string_view kUsage =
     "                limit standards; of the files there, only a standard as an\n"
     "                earlier version shipped it is replaced\n"
     "  --help        show this help\n"
-    "  --version     show the version\n";
+    "  --version     show the version\n"
+    "\n"
+    "The settings and standards are those of sysdata in the current folder; where it\n"
+    "has none, those of the user's folder $XDG_DATA_HOME/ravur (~/.local/share/ravur),\n"
+    "which the window prepares when it first starts in a folder without sysdata.\n";
 
 constexpr std::string_view kLanguageOption = "--lang";
 
@@ -748,7 +752,7 @@ int RunCommandLineActions(int argc, char** argv, std::ostream& out, std::ostream
         const std::optional<BatchCommand> c = ParseBatchCommand(argc, argv, err);
         if (!c)
             return 2;
-        return RunBatchCommand(*c, CurrentDirectory(), gParams, gStore, out, err,
+        return RunBatchCommand(*c, CommandLineWorkingFolder(), gParams, gStore, out, err,
                                WantsProgress(err));
     }
     if (first == "--init") {

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "cli/CommandLine.h"
+#include "cli/WorkingFolder.h"
 #include "corrections/SettingsStartUp.h"
 #include "graph/GraphView.h"
 #include "platform/FileIo.h"
@@ -135,7 +136,7 @@ class ReportLanguage final {
 } // namespace
 
 int RunExport(const FileCommand& command, std::ostream& err) {
-    return RunExport(command, CurrentDirectory(), gParams, gStore, err);
+    return RunExport(command, CommandLineWorkingFolder(), gParams, gStore, err);
 }
 
 int RunExport(const std::string& out, const std::string& file, const std::string& workingFolder,

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "corrections/ShippedStandards.h"
 #include "platform/FileIo.h"
+#include "platform/WorkingDirectory.h"
 
 namespace fs = std::filesystem;
 
@@ -104,4 +106,68 @@ bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said
             said.push_back("updated sysdata/" + fileName);
     }
     return true;
+}
+
+std::string ChooseCommandLineFolder(const std::string& current, const std::string& user) {
+    if (!HasSysdata(current) && !user.empty() && HasSysdata(user))
+        return user;
+    return current;
+}
+
+std::string CommandLineWorkingFolder() {
+    return ChooseCommandLineFolder(CurrentDirectory(), UserWorkingFolder());
+}
+
+namespace {
+
+// Makes each missing folder of `path` with `mode`; one that is there is taken as it is.
+bool MakeFolders(const std::string& path, mode_t mode, std::string& error) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), mode) != 0 &&
+            errno != EEXIST) {
+            error = "cannot make " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (end == std::string::npos)
+            break;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        error = path + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WindowWorkingFolder PrepareWindowWorkingFolder(const std::string& current,
+                                               const std::string& user) {
+    WindowWorkingFolder result{current, user, false, {}};
+    if (HasSysdata(current))
+        return result;
+    if (user.empty()) {
+        result.error = "neither XDG_DATA_HOME nor the home folder is known";
+        return result;
+    }
+    // The window writes its settings there: a link in place of sysdata is followed only
+    // as a save follows one, as when the folder is prepared.
+    const std::string sysdata = user + "/sysdata";
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(sysdata, ec)) && !MayFollowLink(sysdata)) {
+        result.error = sysdata + " is a link of another user";
+        return result;
+    }
+    if (HasSysdata(user)) {
+        // Prepared once only: a standard the user has deleted there stays deleted.
+        result.folder = user;
+        return result;
+    }
+    std::vector<std::string> said;
+    if (!MakeFolders(user, 0700, result.error) || !InitWorkingFolder(user, said, result.error))
+        return result;
+    result.folder = user;
+    result.prepared = true;
+    return result;
 }

@@ -21,3 +21,30 @@ std::optional<std::string> ShippedSysdataFolder();
 // when the folder or a file cannot be made.
 bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said,
                        std::string& error);
+
+// The working folder of a command-line action: the current folder when it has
+// `sysdata`, as ever; else the user's own folder when that has one (the settings and
+// standards of the window started here); else the current folder, which then has none.
+// Nothing is made or written: an action that only reads never prepares a folder.
+std::string ChooseCommandLineFolder(const std::string& current, const std::string& user);
+// The same for this process: its current folder and UserWorkingFolder().
+std::string CommandLineWorkingFolder();
+
+// Where the window keeps its settings and standards.
+struct WindowWorkingFolder {
+    // The working folder of the run.
+    std::string folder;
+    // The user's own folder (empty when it cannot be told).
+    std::string user;
+    // The user's folder was prepared just now: the first start that uses it.
+    bool prepared = false;
+    // Why the user's folder could not be prepared; the current folder is then used, as
+    // in a program started without `sysdata`.
+    std::string error;
+};
+
+// The working folder of the window: the current folder when it has `sysdata`; else
+// the user's folder, prepared from the shipped standards as InitWorkingFolder prepares
+// one the first time it is used (when it has no `sysdata` yet). A folder of the path
+// that is missing is made private to the user, as the user's data folders are.
+WindowWorkingFolder PrepareWindowWorkingFolder(const std::string& current, const std::string& user);

@@ -1,6 +1,9 @@
 #include "platform/WorkingDirectory.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,4 +28,27 @@ std::string SysdataPath(std::string_view folder, std::string_view fileName) {
     path += "/sysdata/";
     path += fileName;
     return path;
+}
+
+bool HasSysdata(std::string_view folder) {
+    const std::string path = SysdataPath(folder, "");
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string UserWorkingFolderFrom(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return std::string(xdgDataHome) + "/ravur";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/ravur";
+    return {};
+}
+
+std::string UserWorkingFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    return UserWorkingFolderFrom(std::getenv("XDG_DATA_HOME"), home);
 }
