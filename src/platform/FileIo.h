@@ -85,6 +85,9 @@ class SafeFileWriter final {
     bool Open();
     void Write(const void* data, std::size_t size);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // Whether a write has failed: a long write can stop there (errno tells why, until
+    // anything else runs).
+    bool failed() const { return failed_; }
     // Flushes, syncs and renames over the target. False when any write failed.
     bool Commit();
 
