@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -20,13 +21,6 @@
 namespace {
 
 using Points = std::span<const SpectrumTrace::Point>;
-
-// The shortest text that reads back as the same float.
-void AppendShortest(std::string& out, float value) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
-}
 
 // The order the rows go by: total, whatever the traces hold (a NaN among them too, above
 // +inf or, with its sign bit, below -inf), with -0 and +0 one frequency.
@@ -77,8 +71,59 @@ std::vector<Block> CutIntoBlocks(Points main, Points average, std::size_t blockP
     return blocks;
 }
 
-void AppendRows(std::string& out, Points main, Points average, const Block& b) {
-    out.reserve(out.size() + (b.i1 - b.i0 + b.j1 - b.j0) * 24);
+// Room for a number's text: the shortest text of a float takes at most 15 bytes
+// ("-1.00000005e-38").
+constexpr std::size_t kNumberRoom = 32;
+constexpr std::size_t kRowRoom = 3 * kNumberRoom + 3;
+
+// The shortest texts that read back as the same float, of the levels met last: the
+// levels of a scan repeat (receivers write hundredths of a dB), and copying a level's
+// text costs a fraction of making it again.
+class LevelTexts final {
+  public:
+    char* Append(char* to, float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& e = entries_[(bits * 2654435761u) >> (32 - kBits)];
+        if (e.length == 0 || e.bits != bits) {
+            const auto r = std::to_chars(e.text, e.text + sizeof e.text, value);
+            e.length = static_cast<std::uint8_t>(r.ptr - e.text);
+            e.bits = bits;
+        }
+        std::memcpy(to, e.text, e.length);
+        return to + e.length;
+    }
+
+  private:
+    static constexpr int kBits = 13;
+    struct Entry {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0; // 0: no text yet
+        char text[27];
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(1u << kBits);
+};
+
+// A block's text: room for its longest rows, of which the first `size` bytes are
+// written. Room that is never written costs address space only.
+struct Text {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0, size = 0;
+
+    char* Room(std::size_t needed) {
+        if (needed > capacity) {
+            bytes.reset(new char[needed]);
+            capacity = needed;
+        }
+        size = 0;
+        return bytes.get();
+    }
+    std::string_view View() const { return {bytes.get(), size}; }
+};
+
+void FormatRows(Text& text, Points main, Points average, const Block& b, LevelTexts& levels) {
+    char* const start = text.Room((b.i1 - b.i0 + b.j1 - b.j0) * kRowRoom);
+    char* p = start;
     std::size_t i = b.i0, j = b.j0;
     while (i < b.i1 || j < b.j1) {
         // A merge of the two: each row takes the point of at least one of them, so the
@@ -87,15 +132,16 @@ void AppendRows(std::string& out, Points main, Points average, const Block& b) {
             i < b.i1 && (j >= b.j1 || OrderKey(main[i].freq) <= OrderKey(average[j].freq));
         const bool takeAverage =
             j < b.j1 && (i >= b.i1 || OrderKey(average[j].freq) <= OrderKey(main[i].freq));
-        AppendShortest(out, takeMain ? main[i].freq : average[j].freq);
-        out += ',';
+        p = std::to_chars(p, p + kNumberRoom, takeMain ? main[i].freq : average[j].freq).ptr;
+        *p++ = ',';
         if (takeMain)
-            AppendShortest(out, main[i++].level);
-        out += ',';
+            p = levels.Append(p, main[i++].level);
+        *p++ = ',';
         if (takeAverage)
-            AppendShortest(out, average[j++].level);
-        out += '\n';
+            p = levels.Append(p, average[j++].level);
+        *p++ = '\n';
     }
+    text.size = static_cast<std::size_t>(p - start);
 }
 
 // Formats the blocks on `threads` helper threads, each taking the next block as it is
@@ -107,27 +153,30 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
                                    const std::vector<Block>& blocks,
                                    const std::function<bool(std::string_view)>& write) {
     const std::size_t count = blocks.size();
-    const std::size_t ahead = 2 * static_cast<std::size_t>(threads) + 2;
+    const std::size_t ahead = 4 * static_cast<std::size_t>(threads) + 16;
     std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::string> done(count);
+    // The writer waits for the next block to be formatted, the helpers for room ahead
+    // of the writer: each is woken only when it may go on.
+    std::condition_variable formatted, room;
+    std::vector<Text> done(count);
     std::vector<char> ready(count, 0);
-    std::vector<std::string> spare; // written blocks' buffers, to be filled again
+    std::vector<Text> spare; // written blocks' rooms, to be filled again
     std::size_t next = 0, written = 0;
     bool stop = false;
     std::exception_ptr failure;
 
     const auto format = [&] {
         try {
+            LevelTexts levels;
             for (;;) {
                 std::size_t k;
-                std::string text;
+                Text text;
                 {
                     std::unique_lock<std::mutex> hold(lock);
                     if (stop || next >= count)
                         return;
                     k = next++;
-                    changed.wait(hold, [&] { return stop || k < written + ahead; });
+                    room.wait(hold, [&] { return stop || k < written + ahead; });
                     if (stop)
                         return;
                     if (!spare.empty()) {
@@ -135,14 +184,13 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
                         spare.pop_back();
                     }
                 }
-                text.clear();
-                AppendRows(text, main, average, blocks[k]);
+                FormatRows(text, main, average, blocks[k], levels);
                 {
                     const std::lock_guard<std::mutex> hold(lock);
                     done[k] = std::move(text);
                     ready[k] = 1;
                 }
-                changed.notify_all();
+                formatted.notify_one();
             }
         } catch (...) {
             {
@@ -151,7 +199,8 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
                     failure = std::current_exception();
                 stop = true;
             }
-            changed.notify_all();
+            formatted.notify_one();
+            room.notify_all();
         }
     };
     const auto stopAll = [&] {
@@ -159,7 +208,7 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
             const std::lock_guard<std::mutex> hold(lock);
             stop = true;
         }
-        changed.notify_all();
+        room.notify_all();
     };
 
     bool completed = true;
@@ -176,21 +225,21 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
             return std::nullopt;
         try {
             for (std::size_t k = 0; k < count; ++k) {
-                std::string text;
+                Text text;
                 {
                     std::unique_lock<std::mutex> hold(lock);
-                    changed.wait(hold, [&] { return stop || ready[k]; });
+                    formatted.wait(hold, [&] { return stop || ready[k]; });
                     if (!ready[k])
                         break; // a helper failed
                     text = std::move(done[k]);
                 }
-                const bool ok = write(text);
+                const bool ok = write(text.View());
                 {
                     const std::lock_guard<std::mutex> hold(lock);
                     written = k + 1;
                     spare.push_back(std::move(text));
                 }
-                changed.notify_all();
+                room.notify_all();
                 if (!ok) {
                     completed = false;
                     break;
@@ -222,11 +271,11 @@ bool StreamCsv(const DataStore& store, const std::function<bool(std::string_view
     if (threads > 1 && blocks.size() > 1)
         completed = WriteOnThreads(threads, main, average, blocks, write);
     if (!completed) {
-        std::string text;
+        LevelTexts levels;
+        Text text;
         for (const Block& block : blocks) {
-            text.clear();
-            AppendRows(text, main, average, block);
-            if (!write(text))
+            FormatRows(text, main, average, block, levels);
+            if (!write(text.View()))
                 return false;
         }
     } else if (!*completed) {

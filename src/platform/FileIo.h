@@ -92,6 +92,7 @@ class SafeFileWriter final {
     bool Commit();
 
   private:
+    bool WriteOut(const char* data, std::size_t size);
     bool Flush();
     void Discard();
 
@@ -104,6 +105,8 @@ class SafeFileWriter final {
     bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;    // bytes written to the temporary
+    std::uint64_t writtenOut_ = 0; // of them, handed to the disk to be written
 };
 
 // Writes `data` to `path` through a SafeFileWriter. Returns false when the file could
