@@ -8,6 +8,8 @@ CMAKE_ARGS ?=
 # Seconds of fuzzing for each target, and how many targets run at a time.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
+# Processors a benchmark run is pinned to (taskset), a number; empty for all of them.
+BENCH_CPUS   ?=
 
 .PHONY: all deps build test test-sanitize fuzz run bench samples standards package format format-check clean
 
@@ -48,8 +50,10 @@ run: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Runs every benchmark of bench/, each beside its anchor, and prints one table of the
+# figures against their aims (bench/aims.tsv). Fails only when a benchmark does not run.
 bench: build
-	$(BUILD)/bench/ravur_bench
+	bench/run-all $(BUILD) $(BENCH_CPUS)
 
 # Regenerates the bundled sample measurements.
 samples: build

@@ -133,7 +133,7 @@ const std::string& LargeReceiverFile(int points, bool shuffled, NumberForm form)
     return made[key] = path;
 }
 
-double RunProgram(const std::vector<std::string>& argv, rusage* usage) {
+double RunProgram(const std::vector<std::string>& argv, rusage* usage, int* status) {
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -143,14 +143,34 @@ double RunProgram(const std::vector<std::string>& argv, rusage* usage) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    auto end = std::chrono::steady_clock::now();
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        if (status)
+            *status = -1;
+        return -1;
+    }
+    int wstatus = 0;
+    rusage ru{};
+    wait4(pid, &wstatus, 0, &ru);
+    auto end = std::chrono::steady_clock::now();
     if (usage)
         *usage = ru;
+    if (status)
+        *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return std::chrono::duration<double>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double PairedTimes::MedianRatio() const {
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < subject.size() && k < anchor.size(); ++k)
+        ratios.push_back(subject[k] / anchor[k]);
+    return Median(ratios);
 }

@@ -16,7 +16,28 @@ enum class NumberForm { Writer, EightDigits };
 const std::string& LargeReceiverFile(int points, bool shuffled,
                                      NumberForm form = NumberForm::Writer);
 
-// Runs a program to its end and returns its wall time in seconds and its resources.
-// Its peak memory (ru_maxrss) includes what this process holds when it starts the
-// program, so memory is measured while this process is small.
-double RunProgram(const std::vector<std::string>& argv, rusage* usage = nullptr);
+// Runs a program to its end and returns its wall time in seconds (-1 when it could not
+// be started) and its resources, read with wait4; `status` (if given) receives its exit
+// status, or -1 when it did not exit of its own. Its peak memory (ru_maxrss) includes
+// what this process holds when it starts the program, so memory is measured while this
+// process is small.
+double RunProgram(const std::vector<std::string>& argv, rusage* usage = nullptr,
+                  int* status = nullptr);
+
+// The middle value (the upper one of an even count); 0 for none.
+double Median(std::vector<double> values);
+
+// Times of a thing and of its anchor, taken in turn in the same run. The machines are
+// shared: what another job takes away hits both of a pair alike, so the figure is the
+// median of the ratios of the pairs, not the ratio of sums.
+struct PairedTimes {
+    std::vector<double> subject, anchor;
+
+    void Add(double subjectSeconds, double anchorSeconds) {
+        subject.push_back(subjectSeconds);
+        anchor.push_back(anchorSeconds);
+    }
+    double MedianRatio() const;
+    double MedianSubject() const { return Median(subject); }
+    double MedianAnchor() const { return Median(anchor); }
+};

@@ -6,6 +6,9 @@
 //
 // A reference scan of as many points laid over the measurement walks through the same
 // indexes: the repaint with one, beside today's repaint without, in the same run.
+//
+// Each repaint is timed in turn with its anchor; the figures are the medians, the ratio
+// the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <random>
 
+#include "BenchSupport.h"
 #include "graph/PlotFrame.h"
 #include "graph/TraceIndex.h"
 #include "platform/PainterDc.h"
@@ -90,19 +94,17 @@ void BM_Repaint_vs_PlainWalk(benchmark::State& state) {
     Scan& scan = ScanOf(points);
     QImage indexedImage(width + 100, 700, QImage::Format_RGB32);
     QImage plainImage(width + 100, 700, QImage::Format_RGB32);
-    double indexed = 0, plain = 0;
+    PairedTimes t;
     for (auto _ : state) {
-        const double t = Repaint(scan, width, true, indexedImage);
-        state.SetIterationTime(t);
-        indexed += t;
-        plain += Repaint(scan, width, false, plainImage);
+        const double indexed = Repaint(scan, width, true, indexedImage);
+        state.SetIterationTime(indexed);
+        t.Add(indexed, Repaint(scan, width, false, plainImage));
     }
     if (indexedImage != plainImage)
         state.SkipWithError("the indexed walk drew other pixels than the plain one");
-    const double n = static_cast<double>(state.iterations());
-    state.counters["repaint_ms"] = indexed / n * 1e3;
-    state.counters["plain_ms"] = plain / n * 1e3;
-    state.counters["plain_over_repaint"] = plain / indexed;
+    state.counters["repaint_ms"] = t.MedianSubject() * 1e3;
+    state.counters["plain_ms"] = t.MedianAnchor() * 1e3;
+    state.counters["ratio"] = t.MedianRatio();
     state.counters["index_build_ms"] = scan.indexBuildSeconds * 1e3;
 }
 
@@ -164,17 +166,15 @@ void BM_RepaintWithReference_vs_Repaint(benchmark::State& state) {
     if (with != plain)
         state.SkipWithError(
             "the indexed walk of the reference drew other pixels than the plain one");
-    double withTime = 0, withoutTime = 0;
+    PairedTimes t;
     for (auto _ : state) {
-        const double t = RepaintWith(scan, &refs, width, true, with);
-        state.SetIterationTime(t);
-        withTime += t;
-        withoutTime += RepaintWith(scan, nullptr, width, true, without);
+        const double withTime = RepaintWith(scan, &refs, width, true, with);
+        state.SetIterationTime(withTime);
+        t.Add(withTime, RepaintWith(scan, nullptr, width, true, without));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["with_reference_ms"] = withTime / n * 1e3;
-    state.counters["without_ms"] = withoutTime / n * 1e3;
-    state.counters["with_over_without"] = withTime / withoutTime;
+    state.counters["with_reference_ms"] = t.MedianSubject() * 1e3;
+    state.counters["without_ms"] = t.MedianAnchor() * 1e3;
+    state.counters["ratio"] = t.MedianRatio();
     state.counters["first_paint_ms"] = firstPaint * 1e3;
 }
 

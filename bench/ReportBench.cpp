@@ -1,6 +1,8 @@
 // Exporting the report bitmap of a receiver text file of 100,000 points a trace: the
-// whole save, from drawing the picture to the renamed file, and its two halves.
+// whole save, from drawing the picture to the renamed file, beside the open of the same
+// file in the same run (the median of the pairs' ratios); and the save's two halves.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <QGuiApplication>
@@ -50,14 +52,40 @@ Opened& Report() {
 
 const ReportTime kNow{2026, 1, 2, 3, 4};
 
-void BM_ExportBitmap_Report100k(benchmark::State& state) {
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The whole save beside its anchor, the open of the same file in this process, in turn.
+void BM_ExportBitmap_vs_Open_Report100k(benchmark::State& state) {
     Opened& r = Report();
+    const std::string& file = LargeReceiverFile(kPoints, false);
     const std::string path =
         (std::filesystem::temp_directory_path() / "ravur-bench-report.bmp").string();
+    PairedTimes t;
     for (auto _ : state) {
-        if (!ExportBitmap(path, r.View(), r.fileKind, kNow))
+        auto start = std::chrono::steady_clock::now();
+        if (!ExportBitmap(path, r.View(), r.fileKind, kNow)) {
             state.SkipWithError("the bitmap could not be written");
+            break;
+        }
+        const double exported = Seconds(start);
+        MeasurementParams params{};
+        DataStore store;
+        applyDefaults(params, store.testHeader);
+        start = std::chrono::steady_clock::now();
+        const OpenResult opened = OpenMeasurementFile(file, params, store);
+        const double open = Seconds(start);
+        if (!opened.opened) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        state.SetIterationTime(exported);
+        t.Add(exported, open);
     }
+    state.counters["export_ms"] = t.MedianSubject() * 1e3;
+    state.counters["open_ms"] = t.MedianAnchor() * 1e3;
+    state.counters["ratio"] = t.MedianRatio();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     state.counters["points"] = static_cast<double>(r.store.scanTrace.Size());
     std::filesystem::remove(path);
@@ -78,7 +106,10 @@ void BM_EncodeBitmap(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExportBitmap_Report100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBitmap_vs_Open_Report100k)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderReportPicture_100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeBitmap)->Unit(benchmark::kMillisecond);
 

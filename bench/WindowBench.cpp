@@ -39,8 +39,9 @@ void BM_FirstPaint_vs_WcL(benchmark::State& state) {
     std::filesystem::create_directories(folder / "sysdata");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    double window = 0, wc = 0;
+    PairedTimes t;
     for (auto _ : state) {
+        double window = 0;
         gParams = MeasurementParams{};
         gStore = DataStore{};
         const auto start = std::chrono::steady_clock::now();
@@ -57,19 +58,18 @@ void BM_FirstPaint_vs_WcL(benchmark::State& state) {
             app.GetView()->update();
             while (!watch.painted)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            const double t =
+            const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            state.SetIterationTime(t);
-            window += t;
+            state.SetIterationTime(seconds);
+            window = seconds;
         }
-        wc += RunProgram({"wc", "-l", file});
+        t.Add(window, RunProgram({"wc", "-l", file}));
     }
     std::filesystem::current_path(before);
     std::filesystem::remove_all(folder);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["first_paint_s"] = window / n;
-    state.counters["wc_l_s"] = wc / n;
-    state.counters["ratio_to_wc_l"] = window / wc;
+    state.counters["first_paint_s"] = t.MedianSubject();
+    state.counters["wc_l_s"] = t.MedianAnchor();
+    state.counters["ratio"] = t.MedianRatio();
 }
 
 } // namespace

@@ -674,7 +674,23 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     OpenResult opened;
     if (!OpenForCommand(command, workingFolder, params, store, opened, err))
         return 1;
-    if (!WriteFileSafely(command.out, FormatCsv(store))) {
+    // Written safely as it is formatted: a failed export leaves the old file as it was.
+    SafeFileWriter file(command.out);
+    bool written = file.Open();
+    if (written) {
+        int writeError = 0;
+        StreamCsv(store, [&](std::string_view piece) {
+            file.Write(piece);
+            if (!file.failed())
+                return true;
+            writeError = errno; // a full disk: no use formatting the rest
+            return false;
+        });
+        if (writeError != 0)
+            errno = writeError; // the reason Commit tells
+        written = file.Commit();
+    }
+    if (!written) {
         err << "ravur: cannot write " << command.out << ": " << std::strerror(errno) << '\n';
         return 1;
     }

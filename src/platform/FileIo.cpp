@@ -350,15 +350,21 @@ bool SafeFileWriter::Open() {
     tempName_ = std::move(tempName);
     failed_ = false;
     used_ = 0;
+    written_ = 0;
+    writtenOut_ = 0;
     buffer_.resize(1 << 16);
     errno = 0;
     return true;
 }
 
-bool SafeFileWriter::Flush() {
+// A large file is handed to the disk while it is still being written, this much at a
+// time: the sync at the end then waits for the last part only, not for all of it.
+constexpr std::uint64_t kWriteOutBytes = 8u << 20;
+
+bool SafeFileWriter::WriteOut(const char* data, std::size_t size) {
     std::size_t done = 0;
-    while (done < used_) {
-        ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    while (done < size) {
+        ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -369,6 +375,21 @@ bool SafeFileWriter::Flush() {
         }
         done += static_cast<std::size_t>(n);
     }
+    written_ += done;
+#if defined(__linux__)
+    if (!failed_ && written_ - writtenOut_ >= kWriteOutBytes) {
+        // Only starts the writing; a file system that cannot is left to the sync.
+        ::sync_file_range(fd_, static_cast<off_t>(writtenOut_),
+                          static_cast<off_t>(written_ - writtenOut_), SYNC_FILE_RANGE_WRITE);
+        writtenOut_ = written_;
+    }
+#endif
+    return !failed_;
+}
+
+bool SafeFileWriter::Flush() {
+    if (used_ > 0)
+        WriteOut(buffer_.data(), used_);
     used_ = 0;
     return !failed_;
 }
@@ -377,6 +398,12 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
     if (fd_ < 0 || failed_)
         return;
     const char* p = static_cast<const char*>(data);
+    if (size >= buffer_.size()) {
+        // Large pieces go out as they are, without a copy.
+        if (Flush())
+            WriteOut(p, size);
+        return;
+    }
     while (size > 0) {
         std::size_t room = buffer_.size() - used_;
         std::size_t n = size < room ? size : room;

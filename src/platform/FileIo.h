@@ -85,10 +85,14 @@ class SafeFileWriter final {
     bool Open();
     void Write(const void* data, std::size_t size);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // Whether a write has failed: a long write can stop there (errno tells why, until
+    // anything else runs).
+    bool failed() const { return failed_; }
     // Flushes, syncs and renames over the target. False when any write failed.
     bool Commit();
 
   private:
+    bool WriteOut(const char* data, std::size_t size);
     bool Flush();
     void Discard();
 
@@ -101,6 +105,8 @@ class SafeFileWriter final {
     bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;    // bytes written to the temporary
+    std::uint64_t writtenOut_ = 0; // of them, handed to the disk to be written
 };
 
 // A write of one of the user's files that failed: which file, and why as the system's
