@@ -385,6 +385,21 @@ long PeakMemoryKiB(const char* field) {
     return -1;
 }
 
+// AddressSanitizer keeps the memory freed last in quarantine and writes the shadow of
+// every allocation it frees, touched or not: there the resident memory tells of the
+// sanitizer, not of the reader, and only what the open gives is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTellsTheReader = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryTellsTheReader = false;
+#else
+constexpr bool kResidentMemoryTellsTheReader = true;
+#endif
+#else
+constexpr bool kResidentMemoryTellsTheReader = true;
+#endif
+
 TEST(OpenMeasurementFile, MemoryFollowsTheDataKeptNotTheLengthOfALine) {
     // 600 MB without a line break (a sparse file, so the disk holds none of it): once
     // a text file with a remark, once no measurement at all.
@@ -411,6 +426,8 @@ TEST(OpenMeasurementFile, MemoryFollowsTheDataKeptNotTheLengthOfALine) {
             EXPECT_EQ(GetTextField(o.store.testHeader.remark), "one line");
         }
         ASSERT_GT(before, 0);
+        if (!kResidentMemoryTellsTheReader)
+            continue;
         EXPECT_LT(peak - before, 64 * 1024) << "KiB above the baseline";
     }
 }

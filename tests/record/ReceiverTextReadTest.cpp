@@ -538,12 +538,8 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
     bytes(store.limits);
     bytes(store.pkqpTransducer);
     bytes(store.namesInForce);
-    bytes(params.startFreq);
-    bytes(params.stopFreq);
-    bytes(params.freqStep);
-    bytes(params.rangeStart);
-    bytes(params.rangeStop);
-    bytes(params.rangeStep);
+    // The whole settings record: it is packed, so its fields are not bound one by one.
+    bytes(params);
     r.skipped = store.import.skippedRows;
     r.finalTestRowsDropped = store.finalTestRowsDropped;
     r.levelUnit = store.levelUnit;
