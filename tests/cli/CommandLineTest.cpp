@@ -27,6 +27,14 @@
 
 namespace {
 
+// A command of an output and a file, the rest as the command line leaves it.
+FileCommand OutAndFile(std::string out, std::string file) {
+    FileCommand command;
+    command.out = std::move(out);
+    command.file = std::move(file);
+    return command;
+}
+
 TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
     MeasurementParams params{};
     DataStore store;
@@ -506,7 +514,7 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
         MeasurementParams params{};
         DataStore store;
         std::ostringstream err;
-        FileCommand command{dir.File("out.bsa"), FixturePath(name), std::nullopt};
+        FileCommand command = OutAndFile(dir.File("out.bsa"), FixturePath(name));
         ASSERT_EQ(RunConvert(command, dir.path(), params, store, err), 0) << err.str();
         const std::string saved = ReadFileBytes(dir.File("out.bsa"));
         EXPECT_TRUE(
@@ -515,7 +523,7 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
         MeasurementParams back{};
         DataStore again;
         OpenResult opened;
-        FileCommand reopen{"", dir.File("out.bsa"), std::nullopt};
+        FileCommand reopen = OutAndFile("", dir.File("out.bsa"));
         ASSERT_TRUE(OpenForCommand(reopen, dir.path(), back, again, opened, err));
         EXPECT_EQ(again.scanTrace.Size(), store.scanTrace.Size());
         EXPECT_EQ(again.avTrace.Size(), store.avTrace.Size());
@@ -534,7 +542,7 @@ TEST(ConvertCommand, AnExportConvertedAndOpenedAgain) {
     MeasurementParams params{};
     DataStore store;
     std::ostringstream err;
-    FileCommand command{dir.File("no/such/folder/out.bsa"), SamplePath("sample.bsa"), std::nullopt};
+    FileCommand command = OutAndFile(dir.File("no/such/folder/out.bsa"), SamplePath("sample.bsa"));
     EXPECT_EQ(RunConvert(command, dir.path(), params, store, err), 1);
     EXPECT_TRUE(Has(err.str(), "No such file or directory\n")) << err.str();
 }
@@ -547,7 +555,7 @@ TEST(ExportCommand, CsvOfAFileWithAFrequencyThatIsNoNumberEnds) {
     MeasurementParams params{};
     DataStore store;
     std::ostringstream err;
-    FileCommand command{dir.File("out.csv"), dir.File("nan.csv"), std::nullopt, std::nullopt};
+    FileCommand command = OutAndFile(dir.File("out.csv"), dir.File("nan.csv"));
     ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
     ::alarm(0);
     const std::string csv = ReadFileBytes(dir.File("out.csv"));
@@ -560,7 +568,7 @@ TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
     MeasurementParams params{};
     DataStore store;
     std::ostringstream err;
-    FileCommand command{dir.File("out.csv"), SamplePath("sample.bsa"), std::nullopt};
+    FileCommand command = OutAndFile(dir.File("out.csv"), SamplePath("sample.bsa"));
     ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
     const std::string csv = ReadFileBytes(dir.File("out.csv"));
     EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,"))

@@ -18,6 +18,14 @@
 
 namespace {
 
+// A command of an output and a file, the rest as the command line leaves it.
+FileCommand OutAndFile(std::string out, std::string file) {
+    FileCommand command;
+    command.out = std::move(out);
+    command.file = std::move(file);
+    return command;
+}
+
 // The CSV as it was made before it was streamed: every row appended to one string, one
 // merge from the first point to the last. The streamed export must stay byte for byte
 // this.
@@ -299,8 +307,7 @@ TEST(CsvExport, AFailedExportLeavesTheOldFile) {
     for (int i = 0; i < 40000; ++i)
         table += std::to_string(1 + i) + ".5," + std::to_string(i % 50) + ".25,3\n";
     WriteFileBytes(dir.File("in.csv"), table);
-    const FileCommand command{
-        dir.File("out.csv"), dir.File("in.csv"), std::nullopt, std::nullopt, {}};
+    const FileCommand command = OutAndFile(dir.File("out.csv"), dir.File("in.csv"));
 
     MeasurementParams params{};
     DataStore store;

@@ -141,8 +141,9 @@ TEST(ReceiverTextWriter, TheLevelUnitGoesWithTheLevels) {
         r.store.levelUnit = c.unit;
         const std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
         EXPECT_EQ(text.find("remark:none\r\nlevelunit:") != std::string::npos, c.written) << text;
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(text, kExampleFile);
+        }
         Records back;
         back.Read(text);
         EXPECT_EQ(back.store.levelUnit, c.written ? c.unit : "");
