@@ -456,8 +456,10 @@ constexpr std::size_t kShortestAverageLine = 15; // "avfreq:1avlev:1"
 
 // Below this a file is read on one thread, in one block.
 constexpr std::uint64_t kParallelBytes = 2u << 20;
-// The bytes that make one more thread pay.
-constexpr std::uint64_t kBytesPerThread = 1u << 20;
+// The bytes that make one more thread pay. Each thread holds some 200 KiB of blocks,
+// buffers and stack: at a million points a trace that is as much as a byte a point, for
+// a few milliseconds gained, so smaller files take fewer threads.
+constexpr std::uint64_t kBytesPerThread = 8u << 20;
 // Each thread costs its buffers and stack, some 100 KiB; beyond this many the reading
 // runs into the speed of memory anyway.
 constexpr unsigned kMaxThreads = 16;
