@@ -477,7 +477,7 @@ void DelimitedTableReader::Collect(const TableLayout& layout, std::string_view l
                                           layout.freqUnitInMhz == 1.0 && l.freq <= 1e12);
 }
 
-void DelimitedTableReader::Take(const ImportItem& item, const ImportLine* rows,
+void DelimitedTableReader::Take(const ImportItem& item, const ImportRow* rows,
                                 std::string_view text, std::vector<RowMove>& moves) {
     const std::size_t at = line_;
     line_ += item.count;

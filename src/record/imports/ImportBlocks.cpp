@@ -1,6 +1,7 @@
 #include "record/imports/ImportBlocks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -13,7 +14,7 @@ ImportItem& ImportBlock::AddRun(const ImportLine& row, std::string_view text) {
     ImportItem run;
     run.kind = ImportLine::Row;
     run.first = rows.size();
-    rows.push_back(row);
+    rows.push_back(RowOf(row));
     if (keepTexts) {
         run.hasText = true;
         run.text = texts.size();
@@ -87,7 +88,7 @@ void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
     std::size_t n = 0, holes = 0;
     bool ascending = true, contradicted = false;
     for (std::size_t i = 0; i < m.count; ++i) {
-        const ImportLine& row = m.rows[i];
+        const ImportRow& row = m.rows[i];
         float value;
         if (!level(row, value))
             continue;
@@ -128,7 +129,7 @@ void RunMove(const RowMove& move, MoveFindings& found) {
     case RowMove::Levels:
         Fill(
             move, found,
-            [](const ImportLine& row, float& v) {
+            [](const ImportRow& row, float& v) {
                 v = row.main;
                 return true;
             },
@@ -137,18 +138,18 @@ void RunMove(const RowMove& move, MoveFindings& found) {
     case RowMove::Main:
         Fill(
             move, found,
-            [](const ImportLine& row, float& v) {
+            [](const ImportRow& row, float& v) {
                 v = row.main;
-                return row.hasMain;
+                return !std::isnan(v);
             },
             false);
         break;
     case RowMove::Average:
         Fill(
             move, found,
-            [](const ImportLine& row, float& v) {
+            [](const ImportRow& row, float& v) {
                 v = row.average;
-                return row.hasAverage;
+                return !std::isnan(v);
             },
             false);
         break;
@@ -167,7 +168,7 @@ constexpr unsigned kMaxThreads = 16;
 constexpr unsigned kBlocksPerThread = 4;
 // A block's rows wait for their place beside the traces: small blocks keep that memory
 // small (a few blocks a thread), and their rooms are used again and again.
-constexpr std::uint64_t kMaxBlockBytes = 64u << 10;
+constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
 
 } // namespace
 

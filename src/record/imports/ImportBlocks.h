@@ -129,6 +129,9 @@ void ForEachLineFrom(const Source& source, const LineForm& form, std::uint64_t f
 
 } // namespace import_walk
 
+// Beyond this, the rows of a block (of a size a test chose) are given room as they come.
+inline constexpr std::uint64_t kMaxReservedBlockBytes = 1u << 20;
+
 // The threads and block size for a file of `bytes` bytes where the plan leaves them open.
 unsigned ImportThreadsFor(std::uint64_t bytes);
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads);
@@ -182,6 +185,11 @@ void ReadImportBlocks(const Source& source, const LineForm& form, std::uint64_t 
                 b.lines = std::make_unique<ImportBlock>();
             ImportBlock& lines = *b.lines;
             lines.Clear();
+            // Room for as many rows as the block can bring (each of at least four
+            // bytes, but for the last of the file), so that it never grows by copying:
+            // what the copies left behind would stay with the process.
+            lines.rows.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(b.to - b.from, kMaxReservedBlockBytes) / 4 + 1));
             lines.keepTexts = b.from < headBytes;
             std::vector<std::string_view> fields;
             bool first = b.from == begin;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,15 @@ struct ImportLine {
     double freq = 0;             // in the file's unit (a table's in MHz)
 };
 
+// A row as a block keeps it: a level that the row does not have is not a number (a
+// table's row that is kept has no level that is not a number; a trace export's row
+// always has its level, in `main`).
+struct ImportRow {
+    double freq;
+    float main, average;
+};
+static_assert(sizeof(ImportRow) == 16);
+
 // The lines of one block of a file as a reader collects them, for the taking in file
 // order: runs of rows, and the lines between them one by one. A block holds a few
 // thousand lines at most, and is used again for the next block once it is taken.
@@ -42,7 +52,7 @@ struct ImportItem {
     bool hasText = false;
 };
 struct ImportBlock {
-    std::vector<ImportLine> rows;
+    std::vector<ImportRow> rows;
     std::vector<ImportItem> items;
     std::string texts;
     // Keep the text of every line (the lines the recognition looked at).
@@ -60,7 +70,7 @@ struct ImportBlock {
     ImportItem& AddRow(const ImportLine& row, std::string_view text) {
         if (!keepTexts && !items.empty() && items.back().kind == ImportLine::Row &&
             !items.back().hasText) {
-            rows.push_back(row);
+            rows.push_back(RowOf(row));
             ++items.back().count;
             return items.back();
         }
@@ -69,6 +79,10 @@ struct ImportBlock {
     void AddLine(ImportLine::Kind kind, std::string_view text);
 
   private:
+    static ImportRow RowOf(const ImportLine& l) {
+        constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+        return {l.freq, l.hasMain ? l.main : kNone, l.hasAverage ? l.average : kNone};
+    }
     ImportItem& AddRun(const ImportLine& row, std::string_view text);
 };
 
@@ -119,7 +133,7 @@ struct RowMove {
         Average, // and that have an average level
     };
     Kind kind = Levels;
-    const ImportLine* rows = nullptr;
+    const ImportRow* rows = nullptr;
     std::size_t count = 0;
     double unit = 1.0;
     // The unit is assumed MHz: a frequency that is one only in Hz contradicts it.
@@ -143,7 +157,7 @@ class TraceExportReader final {
                       double assumedUnitInMhz = 1e-6);
     // A line that is no row (a row goes to TakeRows).
     void Take(const ImportLine& line, std::string_view text);
-    void TakeRows(const ImportLine* rows, std::size_t count, std::vector<RowMove>& moves);
+    void TakeRows(const ImportRow* rows, std::size_t count, std::vector<RowMove>& moves);
     void Finish();
     // A line as the reader sees it: blank, a row "freq;level;" (perhaps with a second
     // level after it, as an auto peak detector gives), or other text.
@@ -197,7 +211,7 @@ class DelimitedTableReader final {
     DelimitedTableReader(const TableLayout& layout, TraceFill& main, TraceFill& average,
                          ImportFindings& found);
     // The next item of a block; `text` is the line where the block kept it.
-    void Take(const ImportItem& item, const ImportLine* rows, std::string_view text,
+    void Take(const ImportItem& item, const ImportRow* rows, std::string_view text,
               std::vector<RowMove>& moves);
     void Finish();
     // A line under the header rows as the table's layout reads it.

@@ -24,28 +24,32 @@ std::uint32_t OrderKey(float f) {
 }
 
 // The spacing of the points at `k` in the order of their spacings (what nth_element
-// puts there), found in two counting passes over the points in place of a copy of the
-// spacings: a trace of millions of points is read without as much again beside it.
+// puts there), found by counting, eleven bits of their order at a time, in place of a
+// copy of the spacings: a trace of millions of points is read without as much again
+// beside it.
 float NthSpacing(std::span<const SpectrumTrace::Point> points, std::size_t k) {
-    std::vector<std::size_t> counts(1u << 16);
-    const auto spacing = [&](std::size_t i) { return points[i].freq - points[i - 1].freq; };
-    for (std::size_t i = 1; i < points.size(); ++i)
-        ++counts[OrderKey(spacing(i)) >> 16];
-    std::uint32_t high = 0;
-    for (; k >= counts[high]; ++high)
-        k -= counts[high];
-    std::fill(counts.begin(), counts.end(), 0);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const std::uint32_t key = OrderKey(spacing(i));
-        if (key >> 16 == high)
-            ++counts[key & 0xFFFFu];
+    const auto key = [&](std::size_t i) { return OrderKey(points[i].freq - points[i - 1].freq); };
+    std::vector<std::size_t> counts(1u << 11);
+    std::uint32_t prefix = 0; // the bits of the key found so far
+    // The key's bits 31-21, then 20-10, then 9-0.
+    constexpr struct { int shift, width; } kPasses[] = {{21, 11}, {10, 11}, {0, 10}};
+    for (const auto [shift, width] : kPasses) {
+        const int known = 32 - shift - width; // the high bits already found
+        const std::uint32_t mask = (1u << width) - 1;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const std::uint32_t bits = key(i);
+            if (known == 0 || bits >> (32 - known) == prefix >> (32 - known))
+                ++counts[(bits >> shift) & mask];
+        }
+        std::uint32_t digit = 0;
+        for (; k >= counts[digit]; ++digit)
+            k -= counts[digit];
+        prefix |= digit << shift;
     }
-    std::uint32_t low = 0;
-    for (; k >= counts[low]; ++low)
-        k -= counts[low];
     for (std::size_t i = 1; i < points.size(); ++i)
-        if (OrderKey(spacing(i)) == (high << 16 | low))
-            return spacing(i);
+        if (key(i) == prefix)
+            return points[i].freq - points[i - 1].freq;
     return 0.0f;
 }
 

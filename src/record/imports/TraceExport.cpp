@@ -191,7 +191,7 @@ void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
         Other(text);
 }
 
-void TraceExportReader::TakeRows(const ImportLine* rows, std::size_t count,
+void TraceExportReader::TakeRows(const ImportRow* rows, std::size_t count,
                                  std::vector<RowMove>& moves) {
     if (!inValues_)
         return; // elsewhere a row of numbers names no key the export has
