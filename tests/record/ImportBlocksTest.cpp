@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ std::string Rows(int count, const char* format) {
     return out;
 }
 
+// Each frequency more than once, in order, a cell without a level among them; -0 is
+// the frequency 0.
+const std::string kSameFrequencies = "Frequency [MHz],Peak,Avg\n"
+                                     "-0,10,1\n0,11,2\n0.5,12,3\n0.5,13,\n0.5,14,4\n"
+                                     "1,15,5\n1,16,6\n2,17,7\n";
+
 struct Form {
     const char* what;
     std::string file;
@@ -102,12 +109,18 @@ std::vector<Form> Forms() {
     const std::string pairs = "\xEF\xBB\xBF" + Rows(12, "%d000,%.2f\n");
     const std::string unitCells = Rows(6, "%d000,Hz,%.2f,dBm\n") + "7000,kHz,40,dBm\n";
     const std::string loneCrs = "Frequency [MHz];Peak\n0,15;40\r0,2;41\r\r\n0,25;42\n";
+    const std::string sameFrequencies = kSameFrequencies + "2,18,8\n3,19,9\n3,20,\n3,21,\n";
+    const std::string outOfOrder = "Type;x;\nx-Unit;Hz;\nTRACE 1:\nDetector;PK;\nValues;12;\n"
+                                   "3;1;\n1;2;\n2;3;\n1;4;\n5;5;\n5;6;\n4;7;\n2;8;\n"
+                                   "6;9;\n6;10;\n0;11;\n-0;12;\n";
     return {
         {"trace export", traceExport, true},
         {"delimited table with units", table, true},
         {"table of pairs after a byte order mark", pairs, false},
         {"unit cells", unitCells, false},
         {"lone CRs within LF lines", loneCrs, false},
+        {"frequencies given more than once, in order", sameFrequencies, false},
+        {"frequencies out of order", outOfOrder, false},
         {"UTF-16 LE trace export", Utf16(traceExport, false), true},
         {"UTF-16 BE table", Utf16(table, true), true},
         {"CR-only trace export", CrOnly(traceExport), true},
@@ -168,9 +181,33 @@ TEST(ImportBlocks, ALargeFileOnManyThreadsReadsAsOneBlock) {
             << threads << " threads";
 }
 
+// As Set of each point in turn: a frequency keeps its first place, with the last level
+// given, and the levels replaced are counted.
+TEST(ImportBlocks, AFrequencyGivenAgainKeepsItsPlaceAndTakesTheLaterLevel) {
+    for (const ImportReadPlan how : {ImportReadPlan{1, 1u << 30}, ImportReadPlan{3, 5}}) {
+        const ImportedMeasurement m =
+            ReadImportedMeasurement(RecognizeImport(kSameFrequencies, true), kSameFrequencies, how);
+        struct Expected {
+            const SpectrumTrace& trace;
+            std::vector<float> levels;
+            std::size_t replaced;
+        } traces[] = {{m.main, {11, 14, 16, 17}, 4}, {m.average, {2, 4, 6, 7}, 3}};
+        for (const Expected& e : traces) {
+            ASSERT_EQ(e.trace.Size(), 4u);
+            const float freqs[] = {0.0f, 0.5f, 1.0f, 2.0f};
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(e.trace[i].freq, freqs[i]);
+                EXPECT_EQ(e.trace[i].level, e.levels[i]);
+            }
+            EXPECT_TRUE(std::signbit(e.trace[0].freq)); // the first given, -0
+            EXPECT_EQ(e.trace.Replaced(), e.replaced);
+        }
+    }
+}
+
 TEST(ImportBlocks, TheStepOfAFileWithoutRangesIsTheMedianSpacing) {
     std::mt19937 rng(11);
-    for (int points : {2, 3, 4, 1001, 50000}) {
+    for (int points : {2, 3, 4, 1001, 200001}) {
         SCOPED_TRACE(points);
         std::string file = "Frequency [kHz],Peak\n";
         std::vector<float> mhz;

@@ -365,47 +365,60 @@ namespace {
 // a plain number (or an empty level cell). False where the row is anything else, which
 // the general reading then reads; where true, it gives what the general reading gives.
 bool QuickRow(const TableLayout& t, std::string_view line, ImportLine& out) {
-    if (t.freqUnitColumn >= 0 || std::memchr(line.data(), '"', line.size()))
+    if (t.freqUnitColumn >= 0)
         return false;
     const std::size_t last =
         std::max<std::size_t>({t.freqColumn, static_cast<std::size_t>(std::max(t.mainColumn, 0L)),
                                static_cast<std::size_t>(std::max(t.averageColumn, 0L))});
+    // The blanks around a cell's value: a tab is one unless it splits the cells.
+    const bool tabs = t.delimiter != '\t';
+    const auto blanks = [tabs](const char* p, const char* end) {
+        while (p != end && (*p == ' ' || (tabs && *p == '\t')))
+            ++p;
+        return p;
+    };
     const char* p = line.data();
     const char* const end = p + line.size();
     double freq = 0;
     bool hasFreq = false;
     for (std::size_t c = 0; c <= last; ++c) {
-        const char* stop = static_cast<const char*>(
-            std::memchr(p, t.delimiter, static_cast<std::size_t>(end - p)));
-        if (!stop)
-            stop = end;
-        const std::string_view cell =
-            TrimBlanks(std::string_view(p, static_cast<std::size_t>(stop - p)));
-        const char* q = cell.data();
-        const char* const cellEnd = q + cell.size();
-        if (c == t.freqColumn) {
-            if (!PlainDecimal(q, cellEnd, freq) || q != cellEnd)
+        const bool isFreq = c == t.freqColumn;
+        const bool isMain = static_cast<long>(c) == t.mainColumn;
+        if (!isFreq && !isMain && static_cast<long>(c) != t.averageColumn) {
+            // A cell not read: a quote in it may hide a delimiter.
+            const char* stop = static_cast<const char*>(
+                std::memchr(p, t.delimiter, static_cast<std::size_t>(end - p)));
+            if (std::memchr(p, '"', static_cast<std::size_t>((stop ? stop : end) - p)))
+                return false;
+            if (!stop)
+                break;
+            p = stop + 1;
+            continue;
+        }
+        // A cell read is a plain number between blanks, or (a level) nothing at all; a
+        // quote or anything else makes it one for the general reading.
+        const char* q = blanks(p, end);
+        const bool empty = q == end || *q == t.delimiter;
+        if (isFreq) {
+            if (empty || !PlainDecimal(q, end, freq))
                 return false;
             hasFreq = true;
-        } else if (static_cast<long>(c) == t.mainColumn ||
-                   static_cast<long>(c) == t.averageColumn) {
-            const bool main = static_cast<long>(c) == t.mainColumn;
-            if (!cell.empty()) {
-                float level = 0;
-                if (!PlainDecimal(q, cellEnd, level) || q != cellEnd)
-                    return false;
-                (main ? out.main : out.average) = level;
-                (main ? out.hasMain : out.hasAverage) = true;
-            }
-        }
-        if (stop == end) {
-            // The row ends here: the cells after it are missing, as empty ones are.
-            if (!hasFreq)
+        } else if (!empty) {
+            float level = 0;
+            if (!PlainDecimal(q, end, level))
                 return false;
-            break;
+            (isMain ? out.main : out.average) = level;
+            (isMain ? out.hasMain : out.hasAverage) = true;
         }
-        p = stop + 1;
+        q = blanks(q, end);
+        if (q == end)
+            break; // the cells after it are missing, as empty ones are
+        if (*q != t.delimiter)
+            return false;
+        p = q + 1;
     }
+    if (!hasFreq)
+        return false;
     out.kind = ImportLine::Row;
     out.freq = ToMhz(freq, t.freqUnitInMhz);
     return true;

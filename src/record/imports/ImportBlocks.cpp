@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
@@ -62,19 +63,66 @@ void TraceFill::Discard() {
     firstPiece_ = pieces_.size();
 }
 
-void TraceFill::Commit() {
+void TraceFill::Commit(unsigned threads) {
     SpectrumTrace::Point* const p = room_.data();
-    const std::size_t count = used_ - from_;
+    std::size_t count = used_ - from_;
     if (from_ > 0 && count > 0)
         std::memmove(p, p + from_, count * sizeof *p);
-    bool ascending = !holes_.load(std::memory_order_relaxed);
-    const Piece* before = nullptr;
-    for (std::size_t k = firstPiece_; k < pieces_.size() && ascending; ++k) {
-        const Piece& piece = pieces_[k];
-        ascending = piece.ascending && (!before || before->last < piece.first);
-        before = &piece;
+    std::vector<Piece*> pieces;
+    pieces.reserve(pieces_.size() - firstPiece_);
+    for (std::size_t k = firstPiece_; k < pieces_.size(); ++k) {
+        pieces_[k].at -= from_;
+        pieces.push_back(&pieces_[k]);
     }
-    trace_.EndAppend(count, ascending);
+    bool ascending = !holes_.load(std::memory_order_relaxed), ordered = ascending;
+    const Piece* before = nullptr;
+    for (const Piece* piece : pieces) {
+        if (piece->count == 0)
+            continue;
+        ascending = ascending && piece->ascending && (!before || before->last < piece->first);
+        ordered = ordered && piece->ordered && (!before || before->last <= piece->first);
+        before = piece;
+    }
+    std::size_t replaced = 0;
+    if (!ascending && ordered) {
+        // In order, but with frequencies given more than once (a file's frequencies may
+        // be one in single precision): each is kept once, at its first place, with its
+        // last level, as Set does - each piece on its own side by side, then across the
+        // borders of the pieces, then the pieces moved together.
+        std::vector<std::size_t> kept(pieces.size());
+        RunOnThreads(threads, pieces.size(), [&](std::size_t k) {
+            SpectrumTrace::Point* const q = pieces[k]->at;
+            std::size_t w = 0;
+            for (std::size_t i = 0; i < pieces[k]->count; ++i) {
+                if (w > 0 && q[w - 1].freq == q[i].freq)
+                    q[w - 1].level = q[i].level;
+                else
+                    q[w++] = q[i];
+            }
+            kept[k] = w;
+        });
+        SpectrumTrace::Point* last = nullptr; // the last point kept so far
+        SpectrumTrace::Point* to = p;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            SpectrumTrace::Point* from = pieces[k]->at;
+            std::size_t n = kept[k];
+            if (n > 0 && last && last->freq == from->freq) {
+                last->level = from->level;
+                ++from;
+                --n;
+            }
+            if (n == 0)
+                continue;
+            if (to != from)
+                std::memmove(to, from, n * sizeof *to);
+            to += n;
+            last = to - 1;
+        }
+        replaced = count - static_cast<std::size_t>(to - p);
+        count = static_cast<std::size_t>(to - p);
+        ascending = true;
+    }
+    trace_.EndAppend(count, ascending, replaced);
     committed_ = true;
 }
 
@@ -86,7 +134,7 @@ template <typename Level>
 void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
     SpectrumTrace::Point* const to = m.piece->at;
     std::size_t n = 0, holes = 0;
-    bool ascending = true, contradicted = false;
+    bool ascending = true, ordered = true, contradicted = false;
     for (std::size_t i = 0; i < m.count; ++i) {
         const ImportRow& row = m.rows[i];
         float value;
@@ -107,9 +155,11 @@ void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
             mhz = static_cast<float>(row.freq); // a table's, in MHz already
         }
         ascending = ascending && (n == 0 || to[n - 1].freq < mhz);
+        ordered = ordered && (n == 0 || to[n - 1].freq <= mhz);
         to[n++] = {mhz, value};
     }
     m.piece->ascending = ascending;
+    m.piece->ordered = ordered;
     if (n > 0) {
         m.piece->first = to[0].freq;
         m.piece->last = to[n - 1].freq;

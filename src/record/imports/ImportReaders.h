@@ -95,8 +95,10 @@ class TraceFill final {
     struct Piece {
         SpectrumTrace::Point* at = nullptr;
         std::size_t count = 0;
-        // What the filling found: whether its frequencies ascend, the first and the last.
+        // What the filling found: whether each frequency is above the one before it, or
+        // at least not below it; the first and the last.
         bool ascending = true;
+        bool ordered = true;
         float first = 0, last = 0;
     };
     TraceFill(SpectrumTrace& trace, std::size_t room);
@@ -110,8 +112,9 @@ class TraceFill final {
     void Discard();
     // Some piece holds a row that gave no point, in its place: it is left out.
     void MarkHoles() { holes_.store(true, std::memory_order_relaxed); }
-    // The points taken become the trace's, as Set of each of them in turn would make it.
-    void Commit();
+    // The points taken become the trace's, as Set of each of them in turn would make it
+    // (on up to `threads` threads).
+    void Commit(unsigned threads);
 
   private:
     SpectrumTrace& trace_;

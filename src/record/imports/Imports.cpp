@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,23 +14,32 @@
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
 #include "record/MeasurementParams.h"
+#include "record/Parallel.h"
 #include "record/TextField.h"
 
 namespace {
 
-// A float's place in the order of floats, as an unsigned number.
+// A float's place in the order of floats, as an unsigned number, and back.
 std::uint32_t OrderKey(float f) {
     const auto u = std::bit_cast<std::uint32_t>(f);
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+float FromOrderKey(std::uint32_t key) {
+    return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
 }
 
 // The spacing of the points at `k` in the order of their spacings (what nth_element
 // puts there), found by counting, eleven bits of their order at a time, in place of a
 // copy of the spacings: a trace of millions of points is read without as much again
-// beside it.
+// beside it. The counting is spread over the threads at hand.
 float NthSpacing(std::span<const SpectrumTrace::Point> points, std::size_t k) {
-    const auto key = [&](std::size_t i) { return OrderKey(points[i].freq - points[i - 1].freq); };
-    std::vector<std::size_t> counts(1u << 11);
+    constexpr std::size_t kDigits = 1u << 11;
+    constexpr std::size_t kSlice = 1u << 16;
+    const std::size_t slices = (points.size() + kSlice - 1) / kSlice;
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>({UsableCpus(), 16, slices}));
+    std::mutex lock;
+    std::vector<std::size_t> counts(kDigits);
     std::uint32_t prefix = 0; // the bits of the key found so far
     // The key's bits 31-21, then 20-10, then 9-0.
     constexpr struct { int shift, width; } kPasses[] = {{21, 11}, {10, 11}, {0, 10}};
@@ -37,20 +47,25 @@ float NthSpacing(std::span<const SpectrumTrace::Point> points, std::size_t k) {
         const int known = 32 - shift - width; // the high bits already found
         const std::uint32_t mask = (1u << width) - 1;
         std::fill(counts.begin(), counts.end(), 0);
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const std::uint32_t bits = key(i);
-            if (known == 0 || bits >> (32 - known) == prefix >> (32 - known))
-                ++counts[(bits >> shift) & mask];
-        }
+        RunOnThreads(threads, slices, [&](std::size_t slice) {
+            std::uint32_t mine[kDigits] = {};
+            const std::size_t from = std::max<std::size_t>(1, slice * kSlice);
+            const std::size_t to = std::min(points.size(), (slice + 1) * kSlice);
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t bits = OrderKey(points[i].freq - points[i - 1].freq);
+                if (known == 0 || bits >> (32 - known) == prefix >> (32 - known))
+                    ++mine[(bits >> shift) & mask];
+            }
+            const std::lock_guard<std::mutex> held(lock);
+            for (std::size_t d = 0; d < kDigits; ++d)
+                counts[d] += mine[d];
+        });
         std::uint32_t digit = 0;
         for (; k >= counts[digit]; ++digit)
             k -= counts[digit];
         prefix |= digit << shift;
     }
-    for (std::size_t i = 1; i < points.size(); ++i)
-        if (key(i) == prefix)
-            return points[i].freq - points[i - 1].freq;
-    return 0.0f;
+    return FromOrderKey(prefix);
 }
 
 // One range from the first to the last frequency of a trace, stepped by the median
@@ -194,8 +209,8 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
         found.skippedRows += moved.skippedRows.load();
         found.assumedUnitContradicted =
             found.assumedUnitContradicted || moved.assumedUnitContradicted.load();
-        main.Commit();
-        average.Commit();
+        main.Commit(threads);
+        average.Commit(threads);
     }
     // Points out of order are sorted in while the threads are at hand.
     const SpectrumTrace* traces[] = {&m.main, &m.average};
