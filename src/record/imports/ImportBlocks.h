@@ -137,14 +137,16 @@ unsigned ImportThreadsFor(std::uint64_t bytes);
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads);
 
 // Reads the lines of `source` from `begin` (where a line begins) in blocks:
-// `collect(line, block)` puts each line of a block into it, on any thread;
+// `collect(line, first, block, fields)` puts each line of a block into it, on any
+// thread (`plain(line, block)` first, where the lines end at LF, which takes a line
+// that is a row as it stands, before it is split at CRs);
 // `take(block, moves)` takes the blocks in file order, one at a time, and gives the
 // moves that put their points in place, which are then run outside that order. The
 // first line of the file goes to `collect` with `first` set.
-template <typename Source, typename Collect, typename Take>
+template <typename Source, typename Plain, typename Collect, typename Take>
 void ReadImportBlocks(const Source& source, const LineForm& form, std::uint64_t headBytes,
-                      unsigned threads, std::uint64_t blockBytes, const Collect& collect,
-                      const Take& take, MoveFindings& found) {
+                      unsigned threads, std::uint64_t blockBytes, const Plain& plain,
+                      const Collect& collect, const Take& take, MoveFindings& found) {
     const std::uint64_t begin = form.origin;
     const std::uint64_t size = std::max(SizeOf(source), begin);
     blockBytes = std::max<std::uint64_t>(blockBytes / form.unit * form.unit, form.unit);
@@ -200,8 +202,10 @@ void ReadImportBlocks(const Source& source, const LineForm& form, std::uint64_t 
             if (form.anyEnds)
                 import_walk::ForEachLineFrom(source, form, b.from, b.to, k == 0, one);
             else
-                ForEachLineIn(source, b.from, b.to,
-                              [&](std::string_view line) { SplitAtCr(line, one); });
+                ForEachLineIn(source, b.from, b.to, [&](std::string_view line) {
+                    if (first || !plain(line, lines))
+                        SplitAtCr(line, one);
+                });
 
             std::vector<RowMove> moves;
             std::vector<std::unique_ptr<ImportBlock>> done;

@@ -168,6 +168,9 @@ class TraceExportReader final {
     // Puts a line of a block into the block, as Take and TakeRows will want it.
     static void Collect(std::string_view line, ImportBlock& block,
                         std::vector<std::string_view>& fields);
+    // The same for a line that is a common row as it stands (which holds no CR); false,
+    // with nothing put in, for any other line.
+    static bool CollectPlainRow(std::string_view line, ImportBlock& block);
 
   private:
     void Other(std::string_view line);

@@ -170,6 +170,9 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
             TraceExportReader reader(main, average, found, plan.assumedUnitInMhz);
             ReadImportBlocks(
                 source, form, plan.headBytes, threads, blockBytes,
+                [](std::string_view line, ImportBlock& block) {
+                    return TraceExportReader::CollectPlainRow(line, block);
+                },
                 [](std::string_view line, bool, ImportBlock& block,
                    std::vector<std::string_view>& fields) {
                     TraceExportReader::Collect(line, block, fields);
@@ -193,6 +196,7 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
             DelimitedTableReader reader(layout, main, average, found);
             ReadImportBlocks(
                 source, form, plan.headBytes, threads, blockBytes,
+                [](std::string_view, ImportBlock&) { return false; },
                 [&layout](std::string_view line, bool first, ImportBlock& block,
                           std::vector<std::string_view>& fields) {
                     DelimitedTableReader::Collect(layout, first ? WithoutUtf8Bom(line) : line,

@@ -186,6 +186,16 @@ void TraceExportReader::Collect(std::string_view line, ImportBlock& block,
         block.AddLine(l.kind, line);
 }
 
+bool TraceExportReader::CollectPlainRow(std::string_view line, ImportBlock& block) {
+    ImportLine l;
+    if (block.keepTexts || !PlainRow(line, l.freq, l.main))
+        return false;
+    l.kind = ImportLine::Row;
+    l.hasMain = true;
+    block.AddRow(l, line);
+    return true;
+}
+
 void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
     if (line.kind != ImportLine::Blank && line.kind != ImportLine::Row)
         Other(text);
