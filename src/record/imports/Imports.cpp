@@ -43,9 +43,10 @@ float NthSpacing(std::span<const SpectrumTrace::Point> points, std::size_t k) {
     std::uint32_t prefix = 0; // the bits of the key found so far
     // The key's bits 31-21, then 20-10, then 9-0.
     constexpr struct { int shift, width; } kPasses[] = {{21, 11}, {10, 11}, {0, 10}};
-    for (const auto [shift, width] : kPasses) {
-        const int known = 32 - shift - width; // the high bits already found
-        const std::uint32_t mask = (1u << width) - 1;
+    for (const auto& pass : kPasses) {
+        const int shift = pass.shift;
+        const int known = 32 - shift - pass.width; // the high bits already found
+        const std::uint32_t mask = (1u << pass.width) - 1;
         std::fill(counts.begin(), counts.end(), 0);
         RunOnThreads(threads, slices, [&](std::size_t slice) {
             std::uint32_t mine[kDigits] = {};
