@@ -17,6 +17,7 @@
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/Parallel.h"
+#include "record/PlainDecimal.h"
 #include "record/ReceiverTextRead.h"
 #include "record/TextField.h"
 #include "record/TextScan.h"
@@ -102,59 +103,6 @@ struct BlockRecords {
     Pair transducer[kTablePoints] = {};
     int transducerPoints = 0;
 };
-
-// A number written as the writer writes it, "-12.345": a minus sign perhaps, digits,
-// perhaps a point and more digits, and no exponent or hexadecimal mark after them. Its
-// value is the one %f gives it, the nearest float: the digits are a whole number that
-// a double holds exactly, and so does the power of ten it is divided by. Anything else
-// is left to %f's own reading: false, `p` and `out` unchanged.
-bool PlainDecimal(const char*& p, const char* end, float& out) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    static constexpr double kInversePowers[] = {
-        1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
-        1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-    const char* q = p;
-    const bool negative = q != end && *q == '-';
-    q += negative;
-    std::uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    const char* const first = q;
-    for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count)
-        digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    if (q == first)
-        return false; // ".5", a sign alone, "inf"
-    if (q != end && *q == '.') {
-        for (++q; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    }
-    if (count > 15 || decimals > 22)
-        return false;
-    if (q != end && ((*q | 0x20) == 'e' || (*q | 0x20) == 'x'))
-        return false;
-    // A product with the power of ten below one, in double precision: within a few
-    // units of a double's last place of the number, so its nearest float is the
-    // number's nearest but where a float's halfway point lies that close; there the
-    // exact quotient decides (a division takes many times as long as a product).
-    const double near = static_cast<double>(digits) * kInversePowers[decimals];
-    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu;
-    float value;
-    if (below - (0x10000000u - 8) > 16) {
-        value = static_cast<float>(near);
-    } else {
-        // The quotient is the double nearest the number, and the nearest float to it
-        // is the number's nearest unless it lies exactly halfway between two floats
-        // (the 29 bits below a float's precision exactly half of its last place).
-        const double exact = static_cast<double>(digits) / kPowers[decimals];
-        if ((std::bit_cast<std::uint64_t>(exact) & 0x1FFFFFFFu) == 0x10000000u)
-            return false;
-        value = static_cast<float>(exact);
-    }
-    out = negative ? -value : value;
-    p = q;
-    return true;
-}
 
 // Whether `line` begins with `key`, a key of a few bytes chosen at run time: byte by
 // byte, which for so few costs less than a call of memcmp.

@@ -52,7 +52,7 @@ std::span<SpectrumTrace::Point> SpectrumTrace::BeginAppend(std::size_t count) {
     return {points_.data() + appendFrom_, count};
 }
 
-void SpectrumTrace::EndAppend(std::size_t used, bool ascending) {
+void SpectrumTrace::EndAppend(std::size_t used, bool ascending, std::size_t replaced) {
     Changed();
     const std::size_t from = appendFrom_;
     std::size_t end = from + used;
@@ -64,7 +64,7 @@ void SpectrumTrace::EndAppend(std::size_t used, bool ascending) {
         end = std::remove_if(p + from, p + end, [](const Point& q) { return std::isnan(q.freq); }) -
               p;
     }
-    given_ += end - from;
+    given_ += end - from + replaced;
     points_.resize(end);
     used = end - from;
     if (sorted_ != from)

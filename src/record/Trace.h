@@ -37,9 +37,11 @@ class SpectrumTrace final {
     // of each of them in turn would have made it (so a frequency that is not a number is
     // left out). `ascending` promises that each frequency
     // is above the one before it, which spares the check. Room that is reserved but
-    // never written costs address space only.
+    // never written costs address space only. `replaced` points were given before
+    // these, each of them replaced by one of these at its frequency (a caller that
+    // put the points of the same frequency together itself).
     std::span<Point> BeginAppend(std::size_t count);
-    void EndAppend(std::size_t used, bool ascending);
+    void EndAppend(std::size_t used, bool ascending, std::size_t replaced = 0);
     // Sorts the parked points of `traces` in now, on up to `threads` threads, as any
     // read of a trace would on one: a reader of many points out of order calls it while
     // its threads are at hand.

@@ -1,8 +1,10 @@
 // Other receivers' exports, on any bytes: a file the recognition takes is read the same
-// from a file and from its bytes in memory; it opens as a measurement, leaving no point
+// from a file and from its bytes in memory, and cut into small blocks read side by side
+// as it is read in one block; it opens as a measurement, leaving no point
 // without a frequency or beyond any scale, no text beyond its field and no range the
 // record cannot hold, or it is refused with a reason and changes nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "FuzzSupport.h"
 #include "platform/FileIo.h"
 #include "record/DataStore.h"
+#include "record/imports/ImportReaders.h"
 #include "record/imports/Imports.h"
 #include "record/MeasurementFile.h"
 
@@ -21,6 +24,39 @@ std::string DescribeImport(const ImportInfo& i) {
                       i.frequencyUnit + "', skipped " + std::to_string(i.skippedRows) + ", unused";
     for (const std::string& u : i.unused)
         out += " '" + u + "'";
+    return out;
+}
+
+// Where two reads of an export differ, in words; empty when they do not.
+std::string ReadDifference(const ImportedMeasurement& a, const ImportedMeasurement& b) {
+    std::string out;
+    const auto note = [&](bool same, const char* what) {
+        if (!same)
+            out += std::string(what) + "; ";
+    };
+    note(a.refusal == b.refusal, ("refusal '" + a.refusal + "' / '" + b.refusal + "'").c_str());
+    for (const auto trace : {&ImportedMeasurement::main, &ImportedMeasurement::average}) {
+        const auto x = (a.*trace).Points(), y = (b.*trace).Points();
+        note(x.size() == y.size() &&
+                 std::equal(x.begin(), x.end(), y.begin(),
+                            [](const SpectrumTrace::Point& p, const SpectrumTrace::Point& q) {
+                                return std::memcmp(&p, &q, sizeof p) == 0;
+                            }) &&
+                 (a.*trace).Replaced() == (b.*trace).Replaced(),
+             trace == &ImportedMeasurement::main ? "main trace" : "average trace");
+    }
+    const ImportFindings &f = a.found, &g = b.found;
+    note(f.testtime == g.testtime && f.eut == g.eut && f.operatorName == g.operatorName,
+         "header texts");
+    note(f.levelUnit == g.levelUnit && f.frequencyUnit == g.frequencyUnit, "units");
+    note(f.ranges == g.ranges, "ranges");
+    note(f.main == g.main && f.mainIsQuasiPeak == g.mainIsQuasiPeak && f.average == g.average,
+         "traces found");
+    note(f.unused == g.unused, "unused");
+    note(f.skippedRows == g.skippedRows,
+         ("skipped " + std::to_string(f.skippedRows) + " / " + std::to_string(g.skippedRows))
+             .c_str());
+    note(f.noTrace == g.noTrace, "no trace");
     return out;
 }
 
@@ -38,6 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportPlan plan = RecognizeImport(bytes, true);
     if (plan.format == ImportFormat::None)
         return 0;
+
+    // Blocks of a size the input chooses, on three threads, as one block on one.
+    const ImportedMeasurement whole =
+        ReadImportedMeasurement(plan, bytes, {1, std::uint64_t{1} << 40});
+    const std::uint64_t block = 1 + (size > 0 ? data[size - 1] % 23 : 0);
+    const ImportedMeasurement blocked = ReadImportedMeasurement(plan, bytes, {3, block});
+    FUZZ_CHECK(ReadDifference(whole, blocked).empty(),
+               "blocks of " + std::to_string(block) +
+                   " bytes read otherwise than one block: " + ReadDifference(whole, blocked));
 
     Records fromBuffer = DefaultRecords();
     resetOnOpen(fromBuffer.params, fromBuffer.store);

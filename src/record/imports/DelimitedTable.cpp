@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
+#include <tuple>
 
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
+#include "record/PlainDecimal.h"
 #include "record/Trace.h"
 
 namespace {
@@ -352,26 +355,83 @@ bool RecognizeTable(std::string_view head, bool whole, TableLayout& layout, std:
     return false;
 }
 
-DelimitedTableReader::DelimitedTableReader(const TableLayout& layout, SpectrumTrace& main,
-                                           SpectrumTrace& average, ImportFindings& found)
+DelimitedTableReader::DelimitedTableReader(const TableLayout& layout, TraceFill& main,
+                                           TraceFill& average, ImportFindings& found)
     : layout_(layout), main_(main), average_(average), found_(found) {}
 
-void DelimitedTableReader::Line(std::string_view line) {
-    const std::size_t at = line_++;
-    if (at == 0)
-        line = WithoutUtf8Bom(line);
-    if (at < layout_.headerLine) {
-        Preamble(line);
-        return;
+namespace {
+
+// The common row, read on a short way: no quotes, no unit cells, every cell that is read
+// a plain number (or an empty level cell). False where the row is anything else, which
+// the general reading then reads; where true, it gives what the general reading gives.
+bool QuickRow(const TableLayout& t, std::string_view line, ImportLine& out) {
+    if (t.freqUnitColumn >= 0)
+        return false;
+    const std::size_t last =
+        std::max<std::size_t>({t.freqColumn, static_cast<std::size_t>(std::max(t.mainColumn, 0L)),
+                               static_cast<std::size_t>(std::max(t.averageColumn, 0L))});
+    // The blanks around a cell's value: a tab is one unless it splits the cells.
+    const bool tabs = t.delimiter != '\t';
+    const auto blanks = [tabs](const char* p, const char* end) {
+        while (p != end && (*p == ' ' || (tabs && *p == '\t')))
+            ++p;
+        return p;
+    };
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    double freq = 0;
+    bool hasFreq = false;
+    for (std::size_t c = 0; c <= last; ++c) {
+        const bool isFreq = c == t.freqColumn;
+        const bool isMain = static_cast<long>(c) == t.mainColumn;
+        if (!isFreq && !isMain && static_cast<long>(c) != t.averageColumn) {
+            // A cell not read: a quote in it may hide a delimiter.
+            const char* stop = static_cast<const char*>(
+                std::memchr(p, t.delimiter, static_cast<std::size_t>(end - p)));
+            if (std::memchr(p, '"', static_cast<std::size_t>((stop ? stop : end) - p)))
+                return false;
+            if (!stop)
+                break;
+            p = stop + 1;
+            continue;
+        }
+        // A cell read is a plain number between blanks, or (a level) nothing at all; a
+        // quote or anything else makes it one for the general reading.
+        const char* q = blanks(p, end);
+        const bool empty = q == end || *q == t.delimiter;
+        if (isFreq) {
+            if (empty || !PlainDecimal(q, end, freq))
+                return false;
+            hasFreq = true;
+        } else if (!empty) {
+            float level = 0;
+            if (!PlainDecimal(q, end, level))
+                return false;
+            (isMain ? out.main : out.average) = level;
+            (isMain ? out.hasMain : out.hasAverage) = true;
+        }
+        q = blanks(q, end);
+        if (q == end)
+            break; // the cells after it are missing, as empty ones are
+        if (*q != t.delimiter)
+            return false;
+        p = q + 1;
     }
-    if (at < HeaderLines(layout_))
-        return;
-    Take(Classify(layout_, line, fields_));
+    if (!hasFreq)
+        return false;
+    out.kind = ImportLine::Row;
+    out.freq = ToMhz(freq, t.freqUnitInMhz);
+    return true;
 }
+
+} // namespace
 
 ImportLine DelimitedTableReader::Classify(const TableLayout& layout, std::string_view line,
                                           std::vector<std::string_view>& fields) {
     ImportLine out;
+    if (QuickRow(layout, line, out))
+        return out;
+    out = ImportLine{};
     if (TrimBlanks(line).empty())
         return out;
     out.kind = ImportLine::Bad;
@@ -412,31 +472,63 @@ ImportLine DelimitedTableReader::Classify(const TableLayout& layout, std::string
     return out;
 }
 
-void DelimitedTableReader::Take(const ImportLine& line) {
-    if (line.kind == ImportLine::Blank) {
+void DelimitedTableReader::Collect(const TableLayout& layout, std::string_view line,
+                                   ImportBlock& block, std::vector<std::string_view>& fields) {
+    ImportLine l = Classify(layout, line, fields);
+    if (l.kind == ImportLine::Row &&
+        (!PlausibleValue(l.freq) || (l.hasMain && !PlausibleValue(l.main)) ||
+         (l.hasAverage && !PlausibleValue(l.average))))
+        l.kind = ImportLine::Bad; // no measurement: the row is one that cannot be read
+    if (l.kind != ImportLine::Row) {
+        block.AddLine(l.kind, line);
+        return;
+    }
+    ImportItem& run = block.AddRow(l, line);
+    run.mains += l.hasMain;
+    run.averages += l.hasAverage;
+    run.contradicts = run.contradicts || (layout.freqUnitAssumed && l.freq > kLargestMhzValue &&
+                                          layout.freqUnitInMhz == 1.0 && l.freq <= 1e12);
+}
+
+void DelimitedTableReader::Take(const ImportItem& item, const ImportRow* rows,
+                                std::string_view text, std::vector<RowMove>& moves) {
+    const std::size_t at = line_;
+    line_ += item.count;
+    if (at < HeaderLines(layout_)) {
+        // The lines of the header come each as an item of its own, with its text.
+        if (at < layout_.headerLine)
+            Preamble(text);
+        return;
+    }
+    if (item.kind == ImportLine::Blank) {
         // A blank line after the rows ends the table; what follows is not read.
         ended_ = ended_ || rowsBegun_;
         return;
     }
     if (ended_) {
-        ++linesAfter_;
+        linesAfter_ += item.count;
         return;
     }
     rowsBegun_ = true;
-    if (line.kind != ImportLine::Row || !PlausibleValue(line.freq) ||
-        (line.hasMain && !PlausibleValue(line.main)) ||
-        (line.hasAverage && !PlausibleValue(line.average))) {
+    if (item.kind != ImportLine::Row) {
         ++found_.skippedRows;
         return;
     }
-    if (layout_.freqUnitAssumed && line.freq > kLargestMhzValue && layout_.freqUnitInMhz == 1.0 &&
-        line.freq <= 1e12)
+    if (item.contradicts)
         found_.assumedUnitContradicted = true;
-    const float mhz = static_cast<float>(line.freq);
-    if (line.hasMain)
-        main_.Add(mhz, line.main);
-    if (line.hasAverage)
-        average_.Add(mhz, line.average);
+    const std::tuple<RowMove::Kind, TraceFill*, std::size_t> traces[] = {
+        {RowMove::Main, &main_, item.mains}, {RowMove::Average, &average_, item.averages}};
+    for (const auto& [kind, fill, count] : traces) {
+        if (count == 0)
+            continue;
+        RowMove move;
+        move.kind = kind;
+        move.rows = rows + item.first;
+        move.count = item.count;
+        move.fill = fill;
+        move.piece = &fill->Take(count);
+        moves.push_back(move);
+    }
 }
 
 namespace {
@@ -515,8 +607,6 @@ void DelimitedTableReader::Preamble(std::string_view line) {
 }
 
 void DelimitedTableReader::Finish() {
-    main_.Finish();
-    average_.Finish();
     found_.main = layout_.mainColumn >= 0;
     found_.mainIsQuasiPeak = layout_.mainIsQuasiPeak;
     found_.average = layout_.averageColumn >= 0;
@@ -527,27 +617,4 @@ void DelimitedTableReader::Finish() {
     found_.unused = layout_.unused;
     if (linesAfter_ > 0)
         found_.unused.push_back(std::to_string(linesAfter_) + " lines after the table");
-}
-
-void TraceAppender::Expect(std::size_t count) {
-    // A count the file gives may be wrong: room for at most a few million points at
-    // first, more as they come.
-    next_ = std::clamp<std::size_t>(count, 16, std::size_t{1} << 22);
-}
-
-void TraceAppender::Grow() {
-    if (open_)
-        trace_.EndAppend(used_, false);
-    room_ = trace_.BeginAppend(next_);
-    used_ = 0;
-    open_ = true;
-    next_ = std::min<std::size_t>(next_ * 2, std::size_t{1} << 24);
-}
-
-void TraceAppender::Finish() {
-    if (open_)
-        trace_.EndAppend(used_, false);
-    open_ = false;
-    room_ = {};
-    used_ = 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,64 +25,164 @@ struct ImportLine {
     Kind kind = Blank;
     bool hasMain = false, hasAverage = false;
     float main = 0, average = 0; // a trace export's row has its level in `main`
-    double freq = 0;             // in the file's unit
+    double freq = 0;             // in the file's unit (a table's in MHz)
 };
-// Puts points into a trace in bulk, as Set of each in turn would: room is taken in
-// growing pieces, so that a trace of millions of points is neither copied point by
-// point nor over and over.
-class TraceAppender final {
-  public:
-    explicit TraceAppender(SpectrumTrace& trace) : trace_(trace) {}
-    ~TraceAppender() { Finish(); }
-    TraceAppender(const TraceAppender&) = delete;
-    TraceAppender& operator=(const TraceAppender&) = delete;
 
-    // Room for about `count` points, where the file says how many are to come.
-    void Expect(std::size_t count);
-    void Add(float freq, float level) {
-        if (used_ == room_.size())
-            Grow();
-        room_[used_++] = {freq, level};
+// A row as a block keeps it: a level that the row does not have is not a number (a
+// table's row that is kept has no level that is not a number; a trace export's row
+// always has its level, in `main`).
+struct ImportRow {
+    double freq;
+    float main, average;
+};
+static_assert(sizeof(ImportRow) == 16);
+
+// The lines of one block of a file as a reader collects them, for the taking in file
+// order: runs of rows, and the lines between them one by one. A block holds a few
+// thousand lines at most, and is used again for the next block once it is taken.
+struct ImportItem {
+    ImportLine::Kind kind = ImportLine::Blank;
+    bool contradicts = false; // a row of the run is a frequency only in Hz (tables)
+    std::size_t first = 0;    // a run: its rows are rows[first, first + count)
+    std::size_t count = 1;    // lines
+    std::size_t mains = 0;    // rows of the run with a main level (tables)
+    std::size_t averages = 0; // and with an average level
+    std::size_t text = 0;     // the line as it stands, texts[text, text + textSize),
+    std::size_t textSize = 0; // where it is kept
+    bool hasText = false;
+};
+struct ImportBlock {
+    std::vector<ImportRow> rows;
+    std::vector<ImportItem> items;
+    std::string texts;
+    // Keep the text of every line (the lines the recognition looked at).
+    bool keepTexts = false;
+
+    void Clear() {
+        rows.clear();
+        items.clear();
+        texts.clear();
     }
-    // The points added so far become part of the trace.
-    void Finish();
+    std::string_view Text(const ImportItem& item) const {
+        return std::string_view(texts).substr(item.text, item.textSize);
+    }
+    // A row; a run grows while no line between breaks it.
+    ImportItem& AddRow(const ImportLine& row, std::string_view text) {
+        if (!keepTexts && !items.empty() && items.back().kind == ImportLine::Row &&
+            !items.back().hasText) {
+            rows.push_back(RowOf(row));
+            ++items.back().count;
+            return items.back();
+        }
+        return AddRun(row, text);
+    }
+    void AddLine(ImportLine::Kind kind, std::string_view text);
 
   private:
-    void Grow();
+    static ImportRow RowOf(const ImportLine& l) {
+        constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+        return {l.freq, l.hasMain ? l.main : kNone, l.hasAverage ? l.average : kNone};
+    }
+    ImportItem& AddRun(const ImportLine& row, std::string_view text);
+};
 
+// The room a read makes in one trace for all of its points: as many as the bytes can
+// bring (each a line of its own), taken in file order piece by piece as the blocks are
+// taken, and written by whichever thread fills the piece. Room never written costs
+// address space only; the points become part of the trace when the read commits them.
+class TraceFill final {
+  public:
+    struct Piece {
+        SpectrumTrace::Point* at = nullptr;
+        std::size_t count = 0;
+        // What the filling found: whether each frequency is above the one before it, or
+        // at least not below it; the first and the last.
+        bool ascending = true;
+        bool ordered = true;
+        float first = 0, last = 0;
+    };
+    TraceFill(SpectrumTrace& trace, std::size_t room);
+    ~TraceFill();
+    TraceFill(const TraceFill&) = delete;
+    TraceFill& operator=(const TraceFill&) = delete;
+
+    // Room for the next `count` points.
+    Piece& Take(std::size_t count);
+    // The points taken so far are no part of the trace (a better trace replaces them).
+    void Discard();
+    // Some piece holds a row that gave no point, in its place: it is left out.
+    void MarkHoles() { holes_.store(true, std::memory_order_relaxed); }
+    // The points taken become the trace's, as Set of each of them in turn would make it
+    // (on up to `threads` threads).
+    void Commit(unsigned threads);
+
+  private:
     SpectrumTrace& trace_;
     std::span<SpectrumTrace::Point> room_;
     std::size_t used_ = 0;
-    bool open_ = false;
-    std::size_t next_ = 4096; // the size of the next piece of room
+    std::size_t from_ = 0; // the points before are discarded
+    std::deque<Piece> pieces_;
+    std::size_t firstPiece_ = 0;
+    std::atomic<bool> holes_{false};
+    bool committed_ = false;
 };
 
-// The semicolon trace export, line by line. Where the file states no unit for the
-// values, they are in `assumedUnitInMhz`.
+// The filling of one piece of a trace from the rows of a block, done outside the order
+// of the blocks and on any thread.
+struct RowMove {
+    enum Kind : std::uint8_t {
+        Levels,  // a trace export's rows: the frequency in `unit`, the level in `main`
+        Main,    // a table's rows that have a main level
+        Average, // and that have an average level
+    };
+    Kind kind = Levels;
+    const ImportRow* rows = nullptr;
+    std::size_t count = 0;
+    double unit = 1.0;
+    // The unit is assumed MHz: a frequency that is one only in Hz contradicts it.
+    bool checkAssumed = false;
+    TraceFill* fill = nullptr;
+    TraceFill::Piece* piece = nullptr;
+};
+// What the moves found, from all threads.
+struct MoveFindings {
+    std::atomic<std::size_t> skippedRows{0};
+    std::atomic<bool> assumedUnitContradicted{false};
+};
+void RunMove(const RowMove& move, MoveFindings& found);
+
+// The semicolon trace export, taken line by line in file order: the rows in runs, into
+// moves that fill the traces, the other lines one by one. Where the file states no
+// unit for the values, they are in `assumedUnitInMhz`.
 class TraceExportReader final {
   public:
-    TraceExportReader(SpectrumTrace& main, SpectrumTrace& average, ImportFindings& found,
+    TraceExportReader(TraceFill& main, TraceFill& average, ImportFindings& found,
                       double assumedUnitInMhz = 1e-6);
-    void Line(std::string_view line);
-    // A line classified before: `text` is the line itself where it is Other.
+    // A line that is no row (a row goes to TakeRows).
     void Take(const ImportLine& line, std::string_view text);
+    void TakeRows(const ImportRow* rows, std::size_t count, std::vector<RowMove>& moves);
     void Finish();
     // A line as the reader sees it: blank, a row "freq;level;" (perhaps with a second
     // level after it, as an auto peak detector gives), or other text.
     static ImportLine Classify(std::string_view line, std::vector<std::string_view>& fields);
+    // Puts a line of a block into the block, as Take and TakeRows will want it.
+    static void Collect(std::string_view line, ImportBlock& block,
+                        std::vector<std::string_view>& fields);
+    // The same for a line that is a common row as it stands (which holds no CR); false,
+    // with nothing put in, for any other line.
+    static bool CollectPlainRow(std::string_view line, ImportBlock& block);
 
   private:
-    void Row(double freq, float level);
     void Other(std::string_view line);
     void Key(std::string_view key, std::string_view value, std::string_view unit);
     void EndTrace();
     void StartValues(long count);
 
-    SpectrumTrace& main_;
-    SpectrumTrace& average_;
+    TraceFill& main_;
+    TraceFill& average_;
     ImportFindings& found_;
     std::vector<std::string_view> fields_;
-    std::optional<TraceAppender> target_; // where the values of the trace being read go
+    TraceFill* target_ = nullptr; // where the values of the trace being read go
     bool decimalComma_ = true;
     std::string date_, time_;
     bool inScan_ = false;
@@ -108,18 +211,20 @@ class TraceExportReader final {
     std::string noTrace_;                // why the first trace not read was not
 };
 
-// A delimited table, line by line, as RecognizeImport laid it out.
+// A delimited table as RecognizeImport laid it out, taken line by line in file order.
 class DelimitedTableReader final {
   public:
-    DelimitedTableReader(const TableLayout& layout, SpectrumTrace& main, SpectrumTrace& average,
+    DelimitedTableReader(const TableLayout& layout, TraceFill& main, TraceFill& average,
                          ImportFindings& found);
-    void Line(std::string_view line);
-    // A line under the header rows, classified before.
-    void Take(const ImportLine& line);
+    // The next item of a block; `text` is the line where the block kept it.
+    void Take(const ImportItem& item, const ImportRow* rows, std::string_view text,
+              std::vector<RowMove>& moves);
     void Finish();
     // A line under the header rows as the table's layout reads it.
     static ImportLine Classify(const TableLayout& layout, std::string_view line,
                                std::vector<std::string_view>& fields);
+    static void Collect(const TableLayout& layout, std::string_view line, ImportBlock& block,
+                        std::vector<std::string_view>& fields);
     // The lines before the rows of numbers: the preamble, the names and the units.
     static std::size_t HeaderLines(const TableLayout& layout) {
         return layout.headerLine + (layout.namesRow ? 1 : 0) + (layout.unitRow ? 1 : 0);
@@ -129,16 +234,26 @@ class DelimitedTableReader final {
     void Preamble(std::string_view line);
 
     const TableLayout& layout_;
-    TraceAppender main_;
-    TraceAppender average_;
+    TraceFill& main_;
+    TraceFill& average_;
     ImportFindings& found_;
-    std::vector<std::string_view> fields_;
     std::size_t line_ = 0;
     std::string section_; // the preamble's section heading last seen
     bool rowsBegun_ = false;
     bool ended_ = false; // a blank line after the rows ended the table
     std::size_t linesAfter_ = 0;
 };
+
+// How an export is cut into blocks read side by side. The reader chooses by itself;
+// tests choose, to walk every block boundary of a small file, or to read it as one.
+struct ImportReadPlan {
+    unsigned threads = 0;         // 0: as many as pay for the file and the machine
+    std::uint64_t blockBytes = 0; // 0: chosen from the file's length and the threads
+};
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, std::string_view bytes,
+                                            const ImportReadPlan& how);
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, InputFile& file,
+                                            const ImportReadPlan& how);
 
 // ReadImport on `threads` threads, whatever the size of the bytes (for the tests that
 // hold the threaded reading to the reading one line after the other).

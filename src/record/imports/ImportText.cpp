@@ -9,6 +9,7 @@
 #include <fast_float/fast_float.h>
 
 #include "platform/Cp936.h"
+#include "record/PlainDecimal.h"
 
 namespace {
 
@@ -199,6 +200,10 @@ template <typename T> std::optional<T> Parse(std::string_view field, bool decima
     if (field.empty())
         return std::nullopt;
     T value{};
+    // Most fields are plain numbers, read on the short way to the same value.
+    const char* p = field.data();
+    if (PlainDecimal(p, field.data() + field.size(), value) && p == field.data() + field.size())
+        return value;
     // A decimal comma where one may stand and the field has one; else a decimal point.
     const bool comma = decimalComma && field.find(',') != std::string_view::npos;
     const fast_float::parse_options options(fast_float::chars_format::general, comma ? ',' : '.');

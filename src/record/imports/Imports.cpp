@@ -1,12 +1,16 @@
 #include "record/imports/Imports.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "record/DataStore.h"
+#include "record/imports/ImportBlocks.h"
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
 #include "record/MeasurementParams.h"
@@ -15,20 +19,61 @@
 
 namespace {
 
+// A float's place in the order of floats, as an unsigned number, and back.
+std::uint32_t OrderKey(float f) {
+    const auto u = std::bit_cast<std::uint32_t>(f);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+float FromOrderKey(std::uint32_t key) {
+    return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
+}
+
+// The spacing of the points at `k` in the order of their spacings (what nth_element
+// puts there), found by counting, eleven bits of their order at a time, in place of a
+// copy of the spacings: a trace of millions of points is read without as much again
+// beside it. The counting is spread over the threads at hand.
+float NthSpacing(std::span<const SpectrumTrace::Point> points, std::size_t k) {
+    constexpr std::size_t kDigits = 1u << 11;
+    constexpr std::size_t kSlice = 1u << 16;
+    const std::size_t slices = (points.size() + kSlice - 1) / kSlice;
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>({UsableCpus(), 16, slices}));
+    std::mutex lock;
+    std::vector<std::size_t> counts(kDigits);
+    std::uint32_t prefix = 0; // the bits of the key found so far
+    // The key's bits 31-21, then 20-10, then 9-0.
+    constexpr struct { int shift, width; } kPasses[] = {{21, 11}, {10, 11}, {0, 10}};
+    for (const auto& pass : kPasses) {
+        const int shift = pass.shift;
+        const int known = 32 - shift - pass.width; // the high bits already found
+        const std::uint32_t mask = (1u << pass.width) - 1;
+        std::fill(counts.begin(), counts.end(), 0);
+        RunOnThreads(threads, slices, [&](std::size_t slice) {
+            std::uint32_t mine[kDigits] = {};
+            const std::size_t from = std::max<std::size_t>(1, slice * kSlice);
+            const std::size_t to = std::min(points.size(), (slice + 1) * kSlice);
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t bits = OrderKey(points[i].freq - points[i - 1].freq);
+                if (known == 0 || bits >> (32 - known) == prefix >> (32 - known))
+                    ++mine[(bits >> shift) & mask];
+            }
+            const std::lock_guard<std::mutex> held(lock);
+            for (std::size_t d = 0; d < kDigits; ++d)
+                counts[d] += mine[d];
+        });
+        std::uint32_t digit = 0;
+        for (; k >= counts[digit]; ++digit)
+            k -= counts[digit];
+        prefix |= digit << shift;
+    }
+    return FromOrderKey(prefix);
+}
+
 // One range from the first to the last frequency of a trace, stepped by the median
 // spacing of its points.
 std::array<double, 3> RangeOf(const SpectrumTrace& trace) {
     const auto points = trace.Points();
-    std::vector<float> steps;
-    steps.reserve(points.size());
-    for (std::size_t i = 1; i < points.size(); ++i)
-        steps.push_back(points[i].freq - points[i - 1].freq);
-    double step = 0.0;
-    if (!steps.empty()) {
-        auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-        std::nth_element(steps.begin(), middle, steps.end());
-        step = *middle;
-    }
+    const double step = points.size() > 1 ? NthSpacing(points, (points.size() - 1) / 2) : 0.0;
     return {points.front().freq, points.back().freq, step};
 }
 
@@ -95,150 +140,96 @@ void Fill(const ImportFindings& found, std::string format, MeasurementParams& pa
     store.import.skippedRows = found.skippedRows;
 }
 
-// Files from this size on have their lines classified on several threads.
-constexpr std::uint64_t kParallelBytes = 2u << 20;
-constexpr std::uint64_t kBlockBytes = 1u << 20;
-constexpr unsigned kMaxThreads = 16;
-
-// Where line `index` begins in `head`, CR, LF and CR LF each ending a line as the line
-// walk ends them; nothing when the head holds fewer lines.
-std::optional<std::size_t> LineOffset(std::string_view head, std::size_t index) {
-    std::size_t at = 0;
-    for (std::size_t line = 0; line < index; ++line) {
-        const std::size_t end = head.find_first_of("\r\n", at);
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        at = end + (head[end] == '\r' && end + 1 < head.size() && head[end + 1] == '\n' ? 2 : 1);
-    }
-    return at;
+// At most this many points of a trace fit into `bytes`: each is a row of a line of its
+// own, of at least three characters ("1;1") and a line end, but for the last.
+std::size_t PointsAtMost(std::uint64_t bytes) {
+    return static_cast<std::size_t>((bytes + 1) / 4) + 1;
 }
 
-std::uint64_t SizeOf(const InputFile& file) {
-    return file.Length();
-}
-std::uint64_t SizeOf(std::string_view bytes) {
-    return bytes.size();
-}
-
-// The lines from `begin` (where a line begins after an LF) to the end, classified on
-// several threads in blocks, then taken in file order: `take(line, text)`.
-template <typename Source, typename ClassifyLine, typename TakeLine>
-void TakeInParallel(const Source& source, std::uint64_t begin, unsigned threads,
-                    const ClassifyLine& classify, const TakeLine& take) {
-    struct Block {
-        std::vector<ImportLine> lines;
-        std::vector<std::pair<std::size_t, std::string>> texts; // of the Other lines
-    };
-    const std::uint64_t end = SizeOf(source);
-    const std::uint64_t count = std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>(threads * 4u, (end - begin) / kBlockBytes));
-    std::vector<Block> blocks(count);
-    RunOnThreads(threads, count, [&](std::size_t k) {
-        const std::uint64_t from = begin + (end - begin) * k / count;
-        const std::uint64_t to = begin + (end - begin) * (k + 1) / count;
-        Block& block = blocks[k];
-        block.lines.reserve(static_cast<std::size_t>((to - from) / 16));
-        std::vector<std::string_view> fields;
-        auto one = [&](std::string_view part) {
-            const ImportLine line = classify(part, fields);
-            if (line.kind == ImportLine::Other)
-                block.texts.emplace_back(block.lines.size(), std::string(part));
-            block.lines.push_back(line);
-        };
-        ForEachLineIn(source, from, to, [&](std::string_view line) { SplitAtCr(line, one); });
-    });
-    for (Block& block : blocks) {
-        std::size_t text = 0;
-        for (std::size_t i = 0; i < block.lines.size(); ++i) {
-            std::string_view words;
-            if (text < block.texts.size() && block.texts[text].first == i)
-                words = block.texts[text++].second;
-            take(block.lines[i], words);
-        }
-        block = Block{}; // what is taken is kept in the traces
-    }
-}
-
-unsigned ThreadsFor(std::uint64_t bytes) {
-    if (bytes < kParallelBytes)
-        return 1;
-    return static_cast<unsigned>(
-        std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / kBlockBytes}));
-}
-
-std::string HeadOf(const InputFile& file) {
-    std::string head(64 * 1024, '\0');
-    head.resize(file.ReadAt(0, head.data(), head.size()));
-    return head;
-}
-std::string HeadOf(std::string_view bytes) {
-    return std::string(bytes.substr(0, 64 * 1024));
-}
-
-// The lines of a source as the plan reads them: the fast walk of lines ending in LF (or
-// CR LF), or the walk of any line ends and of UTF-16.
-template <typename Source, typename OnLine>
-void ForEachLineOf(const ImportPlan& plan, Source& source, OnLine&& onLine) {
-    if (plan.encoding != TextEncoding::Bytes || plan.crLines)
-        ForEachTextLine(source, plan.encoding, onLine);
-    else
-        ForEachImportLine(source, onLine);
+LineForm FormOf(const ImportPlan& plan) {
+    LineForm form;
+    form.encoding = plan.encoding;
+    form.anyEnds = plan.encoding != TextEncoding::Bytes || plan.crLines;
+    form.origin = plan.encoding == TextEncoding::Bytes ? 0 : 2;
+    form.unit = plan.encoding == TextEncoding::Bytes ? 1 : 2;
+    return form;
 }
 
 template <typename Source>
-void ReadOnce(const ImportPlan& plan, Source& source, unsigned threads, ImportedMeasurement& m) {
+void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan& how,
+              ImportedMeasurement& m) {
     ImportFindings& found = m.found;
-    // Only bytes with LF line ends are split into blocks at their LFs for the threads.
-    if (plan.encoding != TextEncoding::Bytes || plan.crLines)
-        threads = 1;
-    if (plan.format == ImportFormat::TraceExport) {
-        TraceExportReader reader(m.main, m.average, found, plan.assumedUnitInMhz);
-        if (threads > 1) {
-            TakeInParallel(
-                source, 0, threads,
-                [](std::string_view line, std::vector<std::string_view>& fields) {
-                    return TraceExportReader::Classify(line, fields);
+    const std::uint64_t size = SizeOf(source);
+    const unsigned threads = std::max(1u, how.threads ? how.threads : ImportThreadsFor(size));
+    const std::uint64_t blockBytes =
+        how.blockBytes ? how.blockBytes : ImportBlockBytesFor(size, threads);
+    const LineForm form = FormOf(plan);
+    MoveFindings moved;
+    {
+        TraceFill main(m.main, PointsAtMost(size)), average(m.average, PointsAtMost(size));
+        if (plan.format == ImportFormat::TraceExport) {
+            TraceExportReader reader(main, average, found, plan.assumedUnitInMhz);
+            ReadImportBlocks(
+                source, form, plan.headBytes, threads, blockBytes,
+                [](std::string_view line, ImportBlock& block) {
+                    return TraceExportReader::CollectPlainRow(line, block);
                 },
-                [&](const ImportLine& line, std::string_view text) { reader.Take(line, text); });
-        } else {
-            ForEachLineOf(plan, source, [&](std::string_view line) { reader.Line(line); });
-        }
-        reader.Finish();
-        m.format = "semicolon trace export";
-    } else if (plan.format == ImportFormat::DelimitedTable) {
-        DelimitedTableReader reader(plan.table, m.main, m.average, found);
-        // The rows begin after the header rows; on several threads where they begin
-        // after an LF, as the blocks of a walk do.
-        const std::string head = threads > 1 ? HeadOf(source) : std::string();
-        const std::optional<std::size_t> rows =
-            threads > 1 ? LineOffset(head, DelimitedTableReader::HeaderLines(plan.table))
-                        : std::nullopt;
-        if (rows && *rows > 0 && head[*rows - 1] == '\n') {
-            ForEachImportLine(std::string_view(head).substr(0, *rows),
-                              [&](std::string_view line) { reader.Line(line); });
+                [](std::string_view line, bool, ImportBlock& block,
+                   std::vector<std::string_view>& fields) {
+                    TraceExportReader::Collect(line, block, fields);
+                },
+                [&](const ImportBlock& block, std::vector<RowMove>& moves) {
+                    for (const ImportItem& item : block.items) {
+                        if (item.kind == ImportLine::Row) {
+                            reader.TakeRows(block.rows.data() + item.first, item.count, moves);
+                        } else {
+                            ImportLine line;
+                            line.kind = item.kind;
+                            reader.Take(line, block.Text(item));
+                        }
+                    }
+                },
+                moved);
+            reader.Finish();
+            m.format = "semicolon trace export";
+        } else if (plan.format == ImportFormat::DelimitedTable) {
             const TableLayout& layout = plan.table;
-            TakeInParallel(
-                source, *rows, threads,
-                [&layout](std::string_view line, std::vector<std::string_view>& fields) {
-                    return DelimitedTableReader::Classify(layout, line, fields);
+            DelimitedTableReader reader(layout, main, average, found);
+            ReadImportBlocks(
+                source, form, plan.headBytes, threads, blockBytes,
+                [](std::string_view, ImportBlock&) { return false; },
+                [&layout](std::string_view line, bool first, ImportBlock& block,
+                          std::vector<std::string_view>& fields) {
+                    DelimitedTableReader::Collect(layout, first ? WithoutUtf8Bom(line) : line,
+                                                  block, fields);
                 },
-                [&](const ImportLine& line, std::string_view) { reader.Take(line); });
-        } else {
-            ForEachLineOf(plan, source, [&](std::string_view line) { reader.Line(line); });
+                [&](const ImportBlock& block, std::vector<RowMove>& moves) {
+                    for (const ImportItem& item : block.items)
+                        reader.Take(item, block.rows.data(), block.Text(item), moves);
+                },
+                moved);
+            reader.Finish();
+            m.format = "delimited table";
         }
-        reader.Finish();
-        m.format = "delimited table";
+        found.skippedRows += moved.skippedRows.load();
+        found.assumedUnitContradicted =
+            found.assumedUnitContradicted || moved.assumedUnitContradicted.load();
+        main.Commit(threads);
+        average.Commit(threads);
     }
+    // Points out of order are sorted in while the threads are at hand.
+    const SpectrumTrace* traces[] = {&m.main, &m.average};
+    SpectrumTrace::MergeParked(traces, threads);
 }
 
 template <typename Source>
-ImportedMeasurement Read(const ImportPlan& plan, Source& source, unsigned threads) {
+ImportedMeasurement Read(const ImportPlan& plan, const Source& source, const ImportReadPlan& how) {
     ImportedMeasurement m;
     if (!plan.refusal.empty()) {
         m.refusal = plan.refusal;
         return m;
     }
-    ReadOnce(plan, source, threads, m);
+    ReadOnce(plan, source, how, m);
     if (m.found.assumedUnitContradicted) {
         // Taken for MHz from the first rows, but a later frequency is one only in Hz:
         // the whole file is in Hz.
@@ -246,9 +237,7 @@ ImportedMeasurement Read(const ImportPlan& plan, Source& source, unsigned thread
         inHz.table.freqUnitInMhz = 1e-6;
         inHz.assumedUnitInMhz = 1e-6;
         m = ImportedMeasurement{};
-        if constexpr (std::is_same_v<Source, InputFile>)
-            source.Rewind();
-        ReadOnce(inHz, source, threads, m);
+        ReadOnce(inHz, source, how, m);
     }
     if (m.main.Empty() && m.average.Empty()) {
         const ImportFindings& f = m.found;
@@ -267,6 +256,7 @@ ImportedMeasurement Read(const ImportPlan& plan, Source& source, unsigned thread
 } // namespace
 
 ImportPlan RecognizeImport(std::string_view head, bool whole) {
+    const std::string_view raw = head;
     ImportPlan plan;
     plan.encoding = EncodingOf(head);
     std::string decoded;
@@ -280,6 +270,7 @@ ImportPlan RecognizeImport(std::string_view head, bool whole) {
     const std::string_view text = WithoutUtf8Bom(head);
     plan.crLines =
         text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+    plan.headBytes = raw.size();
     if (RecognizeTraceExport(text, whole, plan.assumedUnitInMhz))
         plan.format = ImportFormat::TraceExport;
     else if (RecognizeTable(text, whole, plan.table, plan.refusal))
@@ -288,12 +279,21 @@ ImportPlan RecognizeImport(std::string_view head, bool whole) {
 }
 
 ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, InputFile& file) {
-    file.Rewind();
-    return Read(plan, file, ThreadsFor(file.Length()));
+    return Read(plan, file, ImportReadPlan{});
 }
 
 ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, std::string_view bytes) {
-    return Read(plan, bytes, ThreadsFor(bytes.size()));
+    return Read(plan, bytes, ImportReadPlan{});
+}
+
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, InputFile& file,
+                                            const ImportReadPlan& how) {
+    return Read(plan, file, how);
+}
+
+ImportedMeasurement ReadImportedMeasurement(const ImportPlan& plan, std::string_view bytes,
+                                            const ImportReadPlan& how) {
+    return Read(plan, bytes, how);
 }
 
 void FillImport(ImportedMeasurement&& read, MeasurementParams& params, DataStore& store) {
@@ -333,5 +333,7 @@ std::string ReadImport(const ImportPlan& plan, std::string_view bytes, Measureme
 
 void ReadImportOnThreads(const ImportPlan& plan, std::string_view bytes, unsigned threads,
                          MeasurementParams& params, DataStore& store) {
-    FillImport(Read(plan, bytes, std::max(threads, 1u)), params, store);
+    ImportReadPlan how;
+    how.threads = std::max(threads, 1u);
+    FillImport(Read(plan, bytes, how), params, store);
 }

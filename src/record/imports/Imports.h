@@ -79,6 +79,8 @@ struct ImportPlan {
     // Why a file that is one of the formats holds nothing the program can show; empty
     // while it may.
     std::string refusal;
+    // The bytes the recognition looked at: the lines of a table's header begin in them.
+    std::size_t headBytes = 0;
 };
 
 // Tells whether `head` begins a file of one of the formats, with at least one row of

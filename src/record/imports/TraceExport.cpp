@@ -7,6 +7,7 @@
 
 #include "record/imports/ImportReaders.h"
 #include "record/imports/ImportText.h"
+#include "record/PlainDecimal.h"
 #include "record/Trace.h"
 
 namespace {
@@ -103,8 +104,8 @@ bool RecognizeTraceExport(std::string_view head, bool whole, double& assumedUnit
     return keyed && found;
 }
 
-TraceExportReader::TraceExportReader(SpectrumTrace& main, SpectrumTrace& average,
-                                     ImportFindings& found, double assumedUnitInMhz)
+TraceExportReader::TraceExportReader(TraceFill& main, TraceFill& average, ImportFindings& found,
+                                     double assumedUnitInMhz)
     : main_(main), average_(average), found_(found), assumedUnit_(assumedUnitInMhz) {}
 
 namespace {
@@ -115,22 +116,30 @@ namespace {
 // decimal comma) is for the general reading, which gives the same numbers for the rows
 // read here.
 bool PlainRow(std::string_view line, double& freq, float& level) {
-    const char* end = line.data() + line.size();
-    const auto f = fast_float::from_chars(line.data(), end, freq);
-    if (f.ec != std::errc() || f.ptr == end || *f.ptr != ';')
+    const char* const end = line.data() + line.size();
+    // Each number on the short way where it is written plainly, else as from_chars
+    // reads it: both give the same value and stop at the same place.
+    const auto number = [end](const char*& p, auto& value) {
+        if (PlainDecimal(p, end, value))
+            return true;
+        const auto r = fast_float::from_chars(p, end, value);
+        if (r.ec != std::errc())
+            return false;
+        p = r.ptr;
+        return true;
+    };
+    const char* p = line.data();
+    if (!number(p, freq) || p == end || *p != ';')
         return false;
-    const auto l = fast_float::from_chars(f.ptr + 1, end, level);
-    if (l.ec != std::errc())
+    ++p;
+    if (!number(p, level))
         return false;
-    const char* p = l.ptr;
     if (p != end && *p == ';')
         ++p;
     if (p != end) {
         float second = 0;
-        const auto s = fast_float::from_chars(p, end, second);
-        if (s.ec != std::errc())
+        if (!number(p, second))
             return false;
-        p = s.ptr;
         if (p != end && *p == ';')
             ++p;
     }
@@ -168,34 +177,49 @@ ImportLine TraceExportReader::Classify(std::string_view line,
     return out;
 }
 
-void TraceExportReader::Line(std::string_view line) {
-    Take(Classify(line, fields_), line);
+void TraceExportReader::Collect(std::string_view line, ImportBlock& block,
+                                std::vector<std::string_view>& fields) {
+    const ImportLine l = Classify(line, fields);
+    if (l.kind == ImportLine::Row)
+        block.AddRow(l, line);
+    else if (l.kind != ImportLine::Blank || block.keepTexts)
+        block.AddLine(l.kind, line);
+}
+
+bool TraceExportReader::CollectPlainRow(std::string_view line, ImportBlock& block) {
+    ImportLine l;
+    if (block.keepTexts || !PlainRow(line, l.freq, l.main))
+        return false;
+    l.kind = ImportLine::Row;
+    l.hasMain = true;
+    block.AddRow(l, line);
+    return true;
 }
 
 void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
-    if (line.kind == ImportLine::Row)
-        Row(line.freq, line.main);
-    else if (line.kind != ImportLine::Blank)
+    if (line.kind != ImportLine::Blank && line.kind != ImportLine::Row)
         Other(text);
 }
 
-void TraceExportReader::Row(double freq, float level) {
-    if (inValues_ && expected_ > 0) {
-        --expected_;
-        if (!target_)
-            return;
-        if (valuesAssumed_ && valuesUnit_ == 1.0 && freq > kLargestMhzValue && freq <= 1e12)
-            found_.assumedUnitContradicted = true;
-        const float mhz = ToMhz(freq, valuesUnit_);
-        if (PlausibleValue(mhz) && PlausibleValue(level))
-            target_->Add(mhz, level);
-        else
-            ++found_.skippedRows;
-    } else if (inValues_) {
-        // Rows of numbers beyond the count given.
-        ++found_.skippedRows;
+void TraceExportReader::TakeRows(const ImportRow* rows, std::size_t count,
+                                 std::vector<RowMove>& moves) {
+    if (!inValues_)
+        return; // elsewhere a row of numbers names no key the export has
+    const std::size_t values = std::min(count, static_cast<std::size_t>(expected_));
+    expected_ -= static_cast<long>(values);
+    if (target_ && values > 0) {
+        RowMove move;
+        move.kind = RowMove::Levels;
+        move.rows = rows;
+        move.count = values;
+        move.unit = valuesUnit_;
+        move.checkAssumed = valuesAssumed_ && valuesUnit_ == 1.0;
+        move.fill = target_;
+        move.piece = &target_->Take(values);
+        moves.push_back(move);
     }
-    // Elsewhere a row of numbers names no key the export has.
+    // Rows of numbers beyond the count given.
+    found_.skippedRows += count - values;
 }
 
 void TraceExportReader::Other(std::string_view line) {
@@ -286,7 +310,7 @@ void TraceExportReader::StartValues(long count) {
     valuesAssumed_ = !traceUnit_ && !fileUnit_;
     valuesUnit_ = traceUnit_ ? *traceUnit_ : fileUnit_ ? *fileUnit_ : assumedUnit_;
 
-    SpectrumTrace* target = nullptr;
+    TraceFill* target = nullptr;
     const DetectorWord word = DetectorOf(detector);
     if (!noFrequency.empty() && !traceUnit_) {
         // Values over time or anything else that is no frequency: no spectrum.
@@ -306,7 +330,7 @@ void TraceExportReader::StartValues(long count) {
         const int rank = word == DetectorWord::Peak ? 3 : word == DetectorWord::QuasiPeak ? 2 : 1;
         if (rank > mainRank_) {
             if (mainRank_ > 0) {
-                main_.Clear();
+                main_.Discard();
                 found_.unused.push_back(mainName_);
             }
             target = &main_;
@@ -319,8 +343,7 @@ void TraceExportReader::StartValues(long count) {
     if (!target && count > 0)
         found_.unused.push_back(label);
     if (target) {
-        target_.emplace(*target);
-        target_->Expect(static_cast<std::size_t>(count));
+        target_ = target;
         std::string unitName = FrequencyUnitName(valuesUnit_);
         if (valuesAssumed_)
             unitName += " (assumed)";
@@ -334,7 +357,7 @@ void TraceExportReader::EndTrace() {
         found_.skippedRows += static_cast<std::size_t>(expected_); // rows that never came
     inValues_ = false;
     expected_ = 0;
-    target_.reset(); // its points become part of the trace
+    target_ = nullptr;
     traceName_.clear();
     detector_.clear();
     ownDetector_ = false;

@@ -1,0 +1,236 @@
+#include "record/imports/ImportBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "record/imports/ImportReaders.h"
+#include "record/imports/ImportText.h"
+#include "record/Parallel.h"
+
+ImportItem& ImportBlock::AddRun(const ImportLine& row, std::string_view text) {
+    ImportItem run;
+    run.kind = ImportLine::Row;
+    run.first = rows.size();
+    rows.push_back(RowOf(row));
+    if (keepTexts) {
+        run.hasText = true;
+        run.text = texts.size();
+        run.textSize = text.size();
+        texts.append(text);
+    }
+    items.push_back(run);
+    return items.back();
+}
+
+void ImportBlock::AddLine(ImportLine::Kind kind, std::string_view text) {
+    ImportItem line;
+    line.kind = kind;
+    if (kind == ImportLine::Other || keepTexts) {
+        line.hasText = true;
+        line.text = texts.size();
+        line.textSize = text.size();
+        texts.append(text);
+    }
+    items.push_back(line);
+}
+
+TraceFill::TraceFill(SpectrumTrace& trace, std::size_t room)
+    : trace_(trace), room_(trace.BeginAppend(room)) {}
+
+TraceFill::~TraceFill() {
+    if (!committed_)
+        trace_.EndAppend(0, true); // a read that failed on its way leaves no point
+}
+
+TraceFill::Piece& TraceFill::Take(std::size_t count) {
+    // The room holds as many points as the bytes can bring, whatever they are: a point
+    // beyond it would be a fault of the reader, never of the file.
+    if (count > room_.size() - used_)
+        throw std::length_error("more points than the bytes of the file can bring");
+    Piece& piece = pieces_.emplace_back();
+    piece.at = room_.data() + used_;
+    piece.count = count;
+    used_ += count;
+    return piece;
+}
+
+void TraceFill::Discard() {
+    from_ = used_;
+    firstPiece_ = pieces_.size();
+}
+
+void TraceFill::Commit(unsigned threads) {
+    SpectrumTrace::Point* const p = room_.data();
+    std::size_t count = used_ - from_;
+    if (from_ > 0 && count > 0)
+        std::memmove(p, p + from_, count * sizeof *p);
+    std::vector<Piece*> pieces;
+    pieces.reserve(pieces_.size() - firstPiece_);
+    for (std::size_t k = firstPiece_; k < pieces_.size(); ++k) {
+        pieces_[k].at -= from_;
+        pieces.push_back(&pieces_[k]);
+    }
+    bool ascending = !holes_.load(std::memory_order_relaxed), ordered = ascending;
+    const Piece* before = nullptr;
+    for (const Piece* piece : pieces) {
+        if (piece->count == 0)
+            continue;
+        ascending = ascending && piece->ascending && (!before || before->last < piece->first);
+        ordered = ordered && piece->ordered && (!before || before->last <= piece->first);
+        before = piece;
+    }
+    std::size_t replaced = 0;
+    if (!ascending && ordered) {
+        // In order, but with frequencies given more than once (a file's frequencies may
+        // be one in single precision): each is kept once, at its first place, with its
+        // last level, as Set does - each piece on its own side by side, then across the
+        // borders of the pieces, then the pieces moved together.
+        std::vector<std::size_t> kept(pieces.size());
+        RunOnThreads(threads, pieces.size(), [&](std::size_t k) {
+            SpectrumTrace::Point* const q = pieces[k]->at;
+            std::size_t w = 0;
+            for (std::size_t i = 0; i < pieces[k]->count; ++i) {
+                if (w > 0 && q[w - 1].freq == q[i].freq)
+                    q[w - 1].level = q[i].level;
+                else
+                    q[w++] = q[i];
+            }
+            kept[k] = w;
+        });
+        SpectrumTrace::Point* last = nullptr; // the last point kept so far
+        SpectrumTrace::Point* to = p;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            SpectrumTrace::Point* from = pieces[k]->at;
+            std::size_t n = kept[k];
+            if (n > 0 && last && last->freq == from->freq) {
+                last->level = from->level;
+                ++from;
+                --n;
+            }
+            if (n == 0)
+                continue;
+            if (to != from)
+                std::memmove(to, from, n * sizeof *to);
+            to += n;
+            last = to - 1;
+        }
+        replaced = count - static_cast<std::size_t>(to - p);
+        count = static_cast<std::size_t>(to - p);
+        ascending = true;
+    }
+    trace_.EndAppend(count, ascending, replaced);
+    committed_ = true;
+}
+
+namespace {
+
+// Whether a value is kept as a point; a point that is not is put down as a hole, which
+// the commit leaves out (no frequency that is not a number is kept).
+template <typename Level>
+void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
+    SpectrumTrace::Point* const to = m.piece->at;
+    std::size_t n = 0, holes = 0;
+    bool ascending = true, ordered = true, contradicted = false;
+    for (std::size_t i = 0; i < m.count; ++i) {
+        const ImportRow& row = m.rows[i];
+        float value;
+        if (!level(row, value))
+            continue;
+        float mhz;
+        if (all) {
+            // A trace export's row: its unit is known only now.
+            if (m.checkAssumed && row.freq > kLargestMhzValue && row.freq <= 1e12)
+                contradicted = true;
+            mhz = ToMhz(row.freq, m.unit);
+            if (!PlausibleValue(mhz) || !PlausibleValue(value)) {
+                to[n++] = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+                ++holes;
+                continue;
+            }
+        } else {
+            mhz = static_cast<float>(row.freq); // a table's, in MHz already
+        }
+        ascending = ascending && (n == 0 || to[n - 1].freq < mhz);
+        ordered = ordered && (n == 0 || to[n - 1].freq <= mhz);
+        to[n++] = {mhz, value};
+    }
+    m.piece->ascending = ascending;
+    m.piece->ordered = ordered;
+    if (n > 0) {
+        m.piece->first = to[0].freq;
+        m.piece->last = to[n - 1].freq;
+    }
+    if (holes > 0) {
+        found.skippedRows.fetch_add(holes, std::memory_order_relaxed);
+        m.fill->MarkHoles();
+    }
+    if (contradicted)
+        found.assumedUnitContradicted.store(true, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void RunMove(const RowMove& move, MoveFindings& found) {
+    switch (move.kind) {
+    case RowMove::Levels:
+        Fill(
+            move, found,
+            [](const ImportRow& row, float& v) {
+                v = row.main;
+                return true;
+            },
+            true);
+        break;
+    case RowMove::Main:
+        Fill(
+            move, found,
+            [](const ImportRow& row, float& v) {
+                v = row.main;
+                return !std::isnan(v);
+            },
+            false);
+        break;
+    case RowMove::Average:
+        Fill(
+            move, found,
+            [](const ImportRow& row, float& v) {
+                v = row.average;
+                return !std::isnan(v);
+            },
+            false);
+        break;
+    }
+}
+
+namespace {
+
+// Below this a file is read on one thread.
+constexpr std::uint64_t kParallelBytes = 2u << 20;
+// The bytes that make one more thread pay.
+constexpr std::uint64_t kBytesPerThread = 1u << 20;
+// Beyond this many threads the reading runs into the speed of memory anyway.
+constexpr unsigned kMaxThreads = 16;
+// More blocks than threads, so that a thread held up elsewhere delays no other.
+constexpr unsigned kBlocksPerThread = 4;
+// A block's rows wait for their place beside the traces: small blocks keep that memory
+// small (a few blocks a thread), and their rooms are used again and again.
+constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
+
+} // namespace
+
+unsigned ImportThreadsFor(std::uint64_t bytes) {
+    if (bytes < kParallelBytes)
+        return 1;
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / kBytesPerThread}));
+}
+
+std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads) {
+    const std::uint64_t share =
+        std::min(kMaxBlockBytes, bytes / (std::max(threads, 1u) * kBlocksPerThread) + 1);
+    return (share + kLineReadBytes - 1) / kLineReadBytes * kLineReadBytes;
+}
