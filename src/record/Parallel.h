@@ -4,6 +4,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <latch>
 #include <mutex>
@@ -26,6 +27,22 @@ inline unsigned UsableCpus() {
         return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Files below this many bytes are read on one thread.
+inline constexpr std::uint64_t kParallelReadBytes = 2u << 20;
+
+// The threads that pay for reading a file of `bytes`. Each thread holds some 200 KiB of
+// blocks, buffers and stack: at a million points a trace that is as much as a byte a
+// point for a few milliseconds gained, so a thread comes with every 8 MiB. Beyond 16
+// the reading runs into the speed of memory anyway.
+inline unsigned ReadingThreadsFor(std::uint64_t bytes) {
+    if (bytes < kParallelReadBytes)
+        return 1;
+    constexpr std::uint64_t kBytesPerThread = 8u << 20;
+    constexpr std::uint64_t kMaxThreads = 16;
+    return static_cast<unsigned>(std::max<std::uint64_t>(
+        1, std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / kBytesPerThread})));
 }
 
 // Runs `work(k)` for k from 0 to count - 1 on up to `threads` threads (the calling one

@@ -402,15 +402,6 @@ std::size_t PointsAtMost(std::uint64_t bytes, std::size_t shortest) {
 constexpr std::size_t kShortestScanLine = 11;    // "freq:1lev:1"
 constexpr std::size_t kShortestAverageLine = 15; // "avfreq:1avlev:1"
 
-// Below this a file is read on one thread, in one block.
-constexpr std::uint64_t kParallelBytes = 2u << 20;
-// The bytes that make one more thread pay. Each thread holds some 200 KiB of blocks,
-// buffers and stack: at a million points a trace that is as much as a byte a point, for
-// a few milliseconds gained, so smaller files take fewer threads.
-constexpr std::uint64_t kBytesPerThread = 8u << 20;
-// Each thread costs its buffers and stack, some 100 KiB; beyond this many the reading
-// runs into the speed of memory anyway.
-constexpr unsigned kMaxThreads = 16;
 // More blocks than threads, so that a thread held up elsewhere delays no other.
 constexpr unsigned kBlocksPerThread = 4;
 // A block's points wait in a room of their own until the blocks before it are read and
@@ -420,13 +411,6 @@ constexpr std::uint64_t kMaxBlockBytes = 64u << 10;
 // How far past the first block not yet in place a thread may begin one: a thread held
 // up on a busy machine must not make the others hold the points of the whole file.
 constexpr unsigned kBlocksAheadPerThread = 2;
-
-unsigned ThreadsFor(std::uint64_t bytes) {
-    if (bytes < kParallelBytes)
-        return 1;
-    const std::uint64_t byLength = bytes / kBytesPerThread;
-    return static_cast<unsigned>(std::min<std::uint64_t>({UsableCpus(), kMaxThreads, byLength}));
-}
 
 // Of a line put together from pieces (from reads, from blocks), the bytes kept: one more
 // than a line is handed over with, so that a CR before its LF still comes off a line
@@ -609,11 +593,11 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
                        DataStore& store) {
     using Reader = BlockReader<kEnd, kEnd == '\r'>;
     const std::uint64_t size = source.Size();
-    const unsigned threads = std::max(1u, plan.threads ? plan.threads : ThreadsFor(size));
+    const unsigned threads = std::max(1u, plan.threads ? plan.threads : ReadingThreadsFor(size));
     std::uint64_t blockBytes = plan.blockBytes;
     if (blockBytes == 0) {
         blockBytes = std::max<std::uint64_t>(size, 1);
-        if (size >= kParallelBytes) {
+        if (size >= kParallelReadBytes) {
             const std::uint64_t share =
                 std::min(kMaxBlockBytes, size / (threads * kBlocksPerThread) + 1);
             blockBytes = (share + kLineReadBytes - 1) / kLineReadBytes * kLineReadBytes;

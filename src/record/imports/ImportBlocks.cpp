@@ -208,12 +208,6 @@ void RunMove(const RowMove& move, MoveFindings& found) {
 
 namespace {
 
-// Below this a file is read on one thread.
-constexpr std::uint64_t kParallelBytes = 2u << 20;
-// The bytes that make one more thread pay.
-constexpr std::uint64_t kBytesPerThread = 1u << 20;
-// Beyond this many threads the reading runs into the speed of memory anyway.
-constexpr unsigned kMaxThreads = 16;
 // More blocks than threads, so that a thread held up elsewhere delays no other.
 constexpr unsigned kBlocksPerThread = 4;
 // A block's rows wait for their place beside the traces: small blocks keep that memory
@@ -223,10 +217,7 @@ constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
 } // namespace
 
 unsigned ImportThreadsFor(std::uint64_t bytes) {
-    if (bytes < kParallelBytes)
-        return 1;
-    return static_cast<unsigned>(
-        std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / kBytesPerThread}));
+    return ReadingThreadsFor(bytes);
 }
 
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads) {
