@@ -32,17 +32,16 @@ inline unsigned UsableCpus() {
 // Files below this many bytes are read on one thread.
 inline constexpr std::uint64_t kParallelReadBytes = 2u << 20;
 
-// The threads that pay for reading a file of `bytes`. Each thread holds some 200 KiB of
-// blocks, buffers and stack: at a million points a trace that is as much as a byte a
-// point for a few milliseconds gained, so a thread comes with every 8 MiB. Beyond 16
-// the reading runs into the speed of memory anyway.
-inline unsigned ReadingThreadsFor(std::uint64_t bytes) {
+// The threads that pay for reading a file of `bytes`, a thread for every
+// `bytesPerThread` of it. Each thread holds some 200 KiB of blocks, buffers and stack:
+// at a million points a trace fifteen of them are more than a byte a point, for a few
+// milliseconds gained. Beyond 16 the reading runs into the speed of memory anyway.
+inline unsigned ReadingThreadsFor(std::uint64_t bytes, std::uint64_t bytesPerThread) {
     if (bytes < kParallelReadBytes)
         return 1;
-    constexpr std::uint64_t kBytesPerThread = 8u << 20;
     constexpr std::uint64_t kMaxThreads = 16;
     return static_cast<unsigned>(std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / kBytesPerThread})));
+        1, std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / bytesPerThread})));
 }
 
 // Runs `work(k)` for k from 0 to count - 1 on up to `threads` threads (the calling one

@@ -402,6 +402,8 @@ std::size_t PointsAtMost(std::uint64_t bytes, std::size_t shortest) {
 constexpr std::size_t kShortestScanLine = 11;    // "freq:1lev:1"
 constexpr std::size_t kShortestAverageLine = 15; // "avfreq:1avlev:1"
 
+// A thread for every 8 MiB of a file, some 300,000 points.
+constexpr std::uint64_t kBytesPerThread = 8u << 20;
 // More blocks than threads, so that a thread held up elsewhere delays no other.
 constexpr unsigned kBlocksPerThread = 4;
 // A block's points wait in a room of their own until the blocks before it are read and
@@ -593,7 +595,8 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
                        DataStore& store) {
     using Reader = BlockReader<kEnd, kEnd == '\r'>;
     const std::uint64_t size = source.Size();
-    const unsigned threads = std::max(1u, plan.threads ? plan.threads : ReadingThreadsFor(size));
+    const unsigned threads =
+        std::max(1u, plan.threads ? plan.threads : ReadingThreadsFor(size, kBytesPerThread));
     std::uint64_t blockBytes = plan.blockBytes;
     if (blockBytes == 0) {
         blockBytes = std::max<std::uint64_t>(size, 1);

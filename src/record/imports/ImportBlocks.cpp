@@ -216,8 +216,10 @@ constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
 
 } // namespace
 
+// An export's rows are shorter than receiver text lines (a table's row holds both
+// traces): a thread for about as many points as the receiver text reader gives one.
 unsigned ImportThreadsFor(std::uint64_t bytes) {
-    return ReadingThreadsFor(bytes);
+    return ReadingThreadsFor(bytes, 5u << 20);
 }
 
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads) {
