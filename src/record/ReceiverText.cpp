@@ -40,6 +40,7 @@ struct TraceRun {
     std::size_t room = 0;
     std::size_t used = 0;
     bool ascending = true;   // every frequency above the one before it
+    bool ordered = true;     // every frequency at least the one before it
     std::size_t skipped = 0; // trace lines that gave no point
 
     void Add(float freq, float level) {
@@ -57,6 +58,7 @@ struct TraceRun {
             return;
         // Without a branch: in a file out of order it would go either way at random.
         ascending &= used == 0 || slots[used - 1].freq < freq;
+        ordered &= used == 0 || slots[used - 1].freq <= freq;
         slots[used++] = {freq, level};
     }
 };
@@ -380,9 +382,10 @@ class TraceRoom final {
     TraceRoom& operator=(const TraceRoom&) = delete;
 
     SpectrumTrace::Point* data() const { return room_.data(); }
-    // The first `used` points of the room, in file order, become the points of the read.
-    void Commit(std::size_t used, bool ascending) {
-        trace_.EndAppend(used, ascending);
+    // The first `used` points of the room, in file order, become the points of the read;
+    // `replaced` points given before them were put together with them already.
+    void Commit(std::size_t used, bool ascending, std::size_t replaced = 0) {
+        trace_.EndAppend(used, ascending, replaced);
         committed_ = true;
     }
 
@@ -550,7 +553,9 @@ struct TracePlacing {
     std::size_t size = 0;
     std::size_t used = 0;
     bool ascending = true;
-    float last = 0.0f; // the frequency of the last point taken
+    bool ordered = true;          // no frequency below the one before it
+    float last = 0.0f;            // the frequency of the last point taken
+    std::vector<PointRun> runs{}; // where the points of each run taken go
 
     TraceRun Rest() const { return {room + used, size - used}; }
     // Takes the room for the points of `run` after those taken; returns where they go.
@@ -558,10 +563,23 @@ struct TracePlacing {
         SpectrumTrace::Point* at = room + used;
         if (run.used > 0) {
             ascending = ascending && run.ascending && (used == 0 || last < run.slots[0].freq);
+            ordered = ordered && run.ordered && (used == 0 || last <= run.slots[0].freq);
             last = run.slots[run.used - 1].freq;
             used += run.used;
+            runs.push_back({at, run.used});
         }
         return at;
+    }
+    // The points taken become the trace's. Points in order whose frequencies repeat (as
+    // the frequencies of a file may in single precision) are put together on the
+    // threads, each once with its last level, instead of one by one by the trace.
+    void CommitTo(TraceRoom& trace, unsigned threads) {
+        if (!ascending && ordered) {
+            const std::size_t kept = KeepEachFrequencyOnce(room, runs, threads);
+            trace.Commit(kept, true, used - kept);
+            return;
+        }
+        trace.Commit(used, ascending);
     }
 };
 
@@ -634,8 +652,8 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
         placing[0].Take(runs[0]);
         placing[1].Take(runs[1]);
         Apply(*records, counters, params, store);
-        scan.Commit(placing[0].used, placing[0].ascending);
-        av.Commit(placing[1].used, placing[1].ascending);
+        placing[0].CommitTo(scan, 1);
+        placing[1].CommitTo(av, 1);
         return runs[0].skipped + runs[1].skipped;
     }
 
@@ -747,8 +765,8 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
         }
     });
     freeRooms.clear();
-    scan.Commit(placing[0].used, placing[0].ascending);
-    av.Commit(placing[1].used, placing[1].ascending);
+    placing[0].CommitTo(scan, threads);
+    placing[1].CommitTo(av, threads);
     // Points out of order are sorted in while the threads are at hand.
     const SpectrumTrace* traces[] = {&store.scanTrace, &store.avTrace};
     SpectrumTrace::MergeParked(traces, threads);

@@ -428,3 +428,37 @@ void SpectrumTrace::AddToLevels(float offset) {
 std::size_t SpectrumTrace::CapacityBytes() const {
     return points_.capacity() * sizeof(Point);
 }
+
+std::size_t KeepEachFrequencyOnce(SpectrumTrace::Point* room, std::span<const PointRun> runs,
+                                  unsigned threads) {
+    std::vector<std::size_t> kept(runs.size());
+    RunOnThreads(threads, runs.size(), [&](std::size_t k) {
+        SpectrumTrace::Point* const q = runs[k].at;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < runs[k].count; ++i) {
+            if (w > 0 && q[w - 1].freq == q[i].freq)
+                q[w - 1].level = q[i].level;
+            else
+                q[w++] = q[i];
+        }
+        kept[k] = w;
+    });
+    SpectrumTrace::Point* last = nullptr; // the last point kept so far
+    SpectrumTrace::Point* to = room;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SpectrumTrace::Point* from = runs[k].at;
+        std::size_t n = kept[k];
+        if (n > 0 && last && last->freq == from->freq) {
+            last->level = from->level;
+            ++from;
+            --n;
+        }
+        if (n == 0)
+            continue;
+        if (to != from)
+            std::memmove(to, from, n * sizeof *to);
+        to += n;
+        last = to - 1;
+    }
+    return static_cast<std::size_t>(to - room);
+}

@@ -103,3 +103,16 @@ class SpectrumTrace final {
     std::size_t given_ = 0;        // points given by Set and EndAppend since the last Clear
     mutable bool changed_ = false; // since generation_ was taken
 };
+
+// Points in order of frequency, in runs side by side in a room (each run at its place,
+// the first at the start of the room, gaps between them allowed), some frequencies
+// given more than once: each is kept once, at its first place, with its last level, as
+// SpectrumTrace::Set keeps them. Each run on its own on up to `threads` threads, then
+// across the borders of the runs, then the runs moved together to the start of the
+// room. Returns how many points are kept there.
+struct PointRun {
+    SpectrumTrace::Point* at = nullptr;
+    std::size_t count = 0;
+};
+std::size_t KeepEachFrequencyOnce(SpectrumTrace::Point* room, std::span<const PointRun> runs,
+                                  unsigned threads);

@@ -509,6 +509,7 @@ struct ReadResult {
     std::vector<SpectrumTrace::Point> scan, average;
     std::string header; // every record but the traces, byte for byte
     std::size_t skipped = 0;
+    std::size_t replaced[2] = {}; // points of a frequency given again, main and average
     int finalTestRowsDropped = 0;
     std::string levelUnit;
 };
@@ -541,6 +542,8 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
     // The whole settings record: it is packed, so its fields are not bound one by one.
     bytes(params);
     r.skipped = store.import.skippedRows;
+    r.replaced[0] = store.scanTrace.Replaced();
+    r.replaced[1] = store.avTrace.Replaced();
     r.finalTestRowsDropped = store.finalTestRowsDropped;
     r.levelUnit = store.levelUnit;
     return r;
@@ -559,6 +562,8 @@ void ExpectSameRead(const ReadResult& got, const ReadResult& want, const std::st
             << what << ", average point " << i;
     EXPECT_TRUE(got.header == want.header) << what << ": the records differ";
     EXPECT_EQ(got.skipped, want.skipped) << what;
+    EXPECT_EQ(got.replaced[0], want.replaced[0]) << what;
+    EXPECT_EQ(got.replaced[1], want.replaced[1]) << what;
     EXPECT_EQ(got.finalTestRowsDropped, want.finalTestRowsDropped) << what;
     EXPECT_EQ(got.levelUnit, want.levelUnit) << what;
 }
@@ -593,6 +598,12 @@ TEST(ReceiverTextReader, EveryBlockBoundaryGivesTheStoreOfTheReadingOnOneThread)
         {"blank lines and a lone CR", "\r\n\n\r\nfreq:3 lev:4\r\r\nremark:x\r\n\n"},
         {"points out of order and repeated", "freq:5 lev:1\nfreq:4 lev:2\nfreq:5 lev:3\n"
                                              "avfreq:9 avlev:1\navfreq:9 avlev:2\nfreq:6 lev:4\n"},
+        // In order, some frequencies one in single precision (1.00000001 is 1), -0 and
+        // +0 one frequency: each kept once, at its first place, with its last level.
+        {"points in order, frequencies repeated",
+         "freq:-0 lev:1\nfreq:0 lev:2\nfreq:1 lev:3\nfreq:1.00000001 lev:4\nfreq:1 lev:5\n"
+         "freq:2 lev:6\nfreq:2 lev:7\nfreq:3 lev:8\navfreq:3 avlev:1\navfreq:3 avlev:2\n"
+         "avfreq:4 avlev:3\navfreq:4 avlev:4\n"},
         {"lines ending at CR alone, an LF within a line", "operator:Mac\rfreq:1 lev:2\r"
                                                           "freq:2 lev:3\nfreq:3 lev:4\r\n"
                                                           "avfreq:1 avlev:1\rremark:end"},

@@ -86,40 +86,14 @@ void TraceFill::Commit(unsigned threads) {
     std::size_t replaced = 0;
     if (!ascending && ordered) {
         // In order, but with frequencies given more than once (a file's frequencies may
-        // be one in single precision): each is kept once, at its first place, with its
-        // last level, as Set does - each piece on its own side by side, then across the
-        // borders of the pieces, then the pieces moved together.
-        std::vector<std::size_t> kept(pieces.size());
-        RunOnThreads(threads, pieces.size(), [&](std::size_t k) {
-            SpectrumTrace::Point* const q = pieces[k]->at;
-            std::size_t w = 0;
-            for (std::size_t i = 0; i < pieces[k]->count; ++i) {
-                if (w > 0 && q[w - 1].freq == q[i].freq)
-                    q[w - 1].level = q[i].level;
-                else
-                    q[w++] = q[i];
-            }
-            kept[k] = w;
-        });
-        SpectrumTrace::Point* last = nullptr; // the last point kept so far
-        SpectrumTrace::Point* to = p;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            SpectrumTrace::Point* from = pieces[k]->at;
-            std::size_t n = kept[k];
-            if (n > 0 && last && last->freq == from->freq) {
-                last->level = from->level;
-                ++from;
-                --n;
-            }
-            if (n == 0)
-                continue;
-            if (to != from)
-                std::memmove(to, from, n * sizeof *to);
-            to += n;
-            last = to - 1;
-        }
-        replaced = count - static_cast<std::size_t>(to - p);
-        count = static_cast<std::size_t>(to - p);
+        // be one in single precision): put together on the threads.
+        std::vector<PointRun> runs;
+        runs.reserve(pieces.size());
+        for (const Piece* piece : pieces)
+            runs.push_back({piece->at, piece->count});
+        const std::size_t kept = KeepEachFrequencyOnce(p, runs, threads);
+        replaced = count - kept;
+        count = kept;
         ascending = true;
     }
     trace_.EndAppend(count, ascending, replaced);
