@@ -226,8 +226,8 @@ TEST(ImportBlocks, TheStepOfAFileWithoutRangesIsTheMedianSpacing) {
         const Opened o = Open(file);
         ASSERT_TRUE(o.result.opened);
         ASSERT_EQ(o.store.scanTrace.Size(), mhz.size());
-        EXPECT_EQ(o.params.freqStep, static_cast<double>(*middle));
-        EXPECT_EQ(o.params.startFreq, static_cast<double>(mhz.front()));
+        EXPECT_EQ(double{o.params.freqStep}, static_cast<double>(*middle));
+        EXPECT_EQ(double{o.params.startFreq}, static_cast<double>(mhz.front()));
     }
 }
 
