@@ -27,6 +27,18 @@
 
 namespace {
 
+// A working folder in `dir` whose settings choose the standard "Flat" of `points`.
+std::string FolderWhoseSettingsChoose(TempDir& dir, const std::string& points) {
+    const std::string folder = dir.MakeWorkingFolder();
+    WriteFileBytes(folder + "/sysdata/Flat.lmt", "limitfilename=Flat\n" + points);
+    MeasurementParams saved{};
+    DataStore scratch;
+    applyDefaults(saved, scratch.testHeader);
+    std::memcpy(saved.limitName, "Flat", 5);
+    saveParamFile(saved, folder);
+    return folder;
+}
+
 // A command of an output and a file, the rest as the command line leaves it.
 FileCommand OutAndFile(std::string out, std::string file) {
     FileCommand command;
@@ -140,14 +152,8 @@ TEST(InfoCommand, RunsTheSettingsStartUpOfTheWorkingFolderFirst) {
     // The working folder's settings name a limit standard; the record file carries no
     // limit of its own, so the standard of the settings stays in force.
     TempDir dir;
-    std::string folder = dir.MakeWorkingFolder();
-    WriteFileBytes(folder + "/sysdata/Flat.lmt",
-                   "limitfilename=Flat\nid=0 freq=1 level=50\nid=1 freq=100 level=50\n");
-    MeasurementParams saved{};
-    DataStore scratch;
-    applyDefaults(saved, scratch.testHeader);
-    std::memcpy(saved.limitName, "Flat", 5);
-    saveParamFile(saved, folder);
+    const std::string folder =
+        FolderWhoseSettingsChoose(dir, "id=0 freq=1 level=50\nid=1 freq=100 level=50\n");
 
     MeasurementParams params{};
     DataStore store;
@@ -626,14 +632,8 @@ TEST(CommandLine, TheSearchOptionsTuneThePeakSearch) {
     // On the real scan against a flat limit: the defaults find the emissions, a wide
     // separation keeps the peaks far apart, a high excursion only those that stand out.
     TempDir dir;
-    const std::string folder = dir.MakeWorkingFolder();
-    WriteFileBytes(folder + "/sysdata/Flat.lmt",
-                   "limitfilename=Flat\nid=0 freq=0.15 level=60\nid=1 freq=30 level=60\n");
-    MeasurementParams saved{};
-    DataStore scratch;
-    applyDefaults(saved, scratch.testHeader);
-    std::memcpy(saved.limitName, "Flat", 5);
-    saveParamFile(saved, folder);
+    const std::string folder =
+        FolderWhoseSettingsChoose(dir, "id=0 freq=0.15 level=60\nid=1 freq=30 level=60\n");
     auto qpRows = [&](double excursion, double separation) {
         PeakSearchSettings search;
         search.excursion = excursion;

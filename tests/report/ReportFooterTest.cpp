@@ -20,25 +20,13 @@ std::string Number(int sheet, int sheets) {
     return "第 " + std::to_string(sheet) + " 页 / 共 " + std::to_string(sheets) + " 页";
 }
 
-// The texts of each sheet, in order.
-std::vector<std::vector<TextRecord>> Sheets(const RecordingDc& dc) {
-    std::vector<std::vector<TextRecord>> sheets(1);
-    for (const DcCall& call : dc.calls) {
-        if (std::holds_alternative<NewPageRecord>(call))
-            sheets.emplace_back();
-        else if (auto* t = std::get_if<TextRecord>(&call))
-            sheets.back().push_back(*t);
-    }
-    return sheets;
-}
-
 struct Printed {
     RecordingDc dc;
     std::vector<std::vector<TextRecord>> sheets;
     Printed(const ReportFixture& r, int sheetHeight, const std::string& name) {
         const SheetFooter footer{name};
         DrawReport(dc, 1, r.View(), r.now, sheetHeight, &footer);
-        sheets = Sheets(dc);
+        sheets = TextsBySheet(dc);
     }
 };
 
@@ -92,7 +80,7 @@ TEST(ReportFooter, ARowInTheFootersRoomGoesToTheNextSheet) {
     r.Points(18, 0);
     RecordingDc plain;
     DrawReport(plain, 1, r.View(), r.now, 430);
-    const auto without = Sheets(plain);
+    const auto without = TextsBySheet(plain);
     ASSERT_EQ(without.size(), 2u);
     const auto lastRow = [](const std::vector<TextRecord>& texts) {
         TextRecord found;

@@ -79,16 +79,7 @@ struct Drawn {
         return dc.calls.size();
     }
     // The texts of each sheet, in order.
-    std::vector<std::vector<TextRecord>> Sheets() const {
-        std::vector<std::vector<TextRecord>> sheets(1);
-        for (const DcCall& call : dc.calls) {
-            if (std::holds_alternative<NewPageRecord>(call))
-                sheets.emplace_back();
-            else if (auto* t = std::get_if<TextRecord>(&call))
-                sheets.back().push_back(*t);
-        }
-        return sheets;
-    }
+    std::vector<std::vector<TextRecord>> Sheets() const { return TextsBySheet(dc); }
 };
 
 TEST(ReportPage, FixedTextsInTheirFontsColoursAndPlaces) {

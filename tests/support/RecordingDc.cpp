@@ -296,3 +296,14 @@ std::ostream& operator<<(std::ostream& os, const DcCall& call) {
     std::visit([&os](const auto& r) { os << r; }, call);
     return os;
 }
+
+std::vector<std::vector<TextRecord>> TextsBySheet(const RecordingDc& dc) {
+    std::vector<std::vector<TextRecord>> sheets(1);
+    for (const DcCall& call : dc.calls) {
+        if (std::holds_alternative<NewPageRecord>(call))
+            sheets.emplace_back();
+        else if (auto* t = std::get_if<TextRecord>(&call))
+            sheets.back().push_back(*t);
+    }
+    return sheets;
+}

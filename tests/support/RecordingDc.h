@@ -187,6 +187,9 @@ std::ostream& operator<<(std::ostream& os, const Point& p);
 std::ostream& operator<<(std::ostream& os, const Rect& r);
 std::ostream& operator<<(std::ostream& os, const FontSpec& f);
 std::ostream& operator<<(std::ostream& os, const RecordedPen& p);
+// The texts drawn on each sheet, in order: a new page begins the next sheet.
+std::vector<std::vector<TextRecord>> TextsBySheet(const RecordingDc& dc);
+
 std::ostream& operator<<(std::ostream& os, const MoveRecord& r);
 std::ostream& operator<<(std::ostream& os, const LineRecord& r);
 std::ostream& operator<<(std::ostream& os, const TextRecord& r);
