@@ -8,10 +8,33 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+
 #include "record/Parallel.h"
 
 namespace {
 std::atomic<std::uint64_t> lastGeneration{0};
+
+// The room of a large read is written once from end to end, by several threads at once:
+// in pages of 2 MiB the system sets it up (and gives it back at the end) in a few
+// hundred steps instead of one for every 4 KiB. Only the pages written cost memory, but
+// the last of them all of its 2 MiB, which only in a room this large is little beside
+// what the points take (a few hundredths of a byte a point).
+void AskForLargePages(void* at, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    if (bytes < std::size_t{128} << 20)
+        return;
+    const std::uintptr_t begin =
+        (reinterpret_cast<std::uintptr_t>(at) + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(kLargePage - 1);
+    if (begin < end)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint only
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
 } // namespace
 
 // A new number is drawn only when one is asked for after a change, not at every change.
@@ -49,6 +72,7 @@ std::span<SpectrumTrace::Point> SpectrumTrace::BeginAppend(std::size_t count) {
     appendFrom_ = points_.size();
     points_.reserve(appendFrom_ + count);
     points_.resize(appendFrom_ + count);
+    AskForLargePages(points_.data() + appendFrom_, count * sizeof(Point));
     return {points_.data() + appendFrom_, count};
 }
 
