@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 // Numbers written plainly, "-12.345" (a minus sign perhaps, digits, perhaps a point and
@@ -17,29 +18,40 @@ inline constexpr double kInversePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1
                                             1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                             1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 
+// Read in the loop of the caller: a call for every number costs a good part of its
+// reading.
+#if defined(__GNUC__)
+#define RAVUR_PLAIN_INLINE inline __attribute__((always_inline))
+#else
+#define RAVUR_PLAIN_INLINE inline
+#endif
+
 // The digits of the number at `p` as a whole number, and the count of those after the
 // point; false where it is no plain number of at most 15 digits (then nothing moves).
-inline bool Digits(const char*& p, const char* end, bool& negative, std::uint64_t& digits,
-                   int& decimals) {
+RAVUR_PLAIN_INLINE bool Digits(const char*& p, const char* end, bool& negative,
+                               std::uint64_t& digits, int& decimals) {
     const char* q = p;
     negative = q != end && *q == '-';
     q += negative;
     digits = 0;
-    int count = 0;
-    decimals = 0;
     const char* const first = q;
-    for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count)
+    for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q)
         digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    if (q == first)
+    const std::ptrdiff_t whole = q - first;
+    if (whole == 0)
         return false; // ".5", a sign alone, "inf"
+    std::ptrdiff_t after = 0;
     if (q != end && *q == '.') {
-        for (++q; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q, ++count, ++decimals)
+        const char* const point = ++q;
+        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q)
             digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        after = q - point;
     }
-    if (count > 15 || decimals > 22)
+    if (whole + after > 15)
         return false;
     if (q != end && ((*q | 0x20) == 'e' || (*q | 0x20) == 'x'))
         return false;
+    decimals = static_cast<int>(after);
     p = q;
     return true;
 }
@@ -49,7 +61,7 @@ inline bool Digits(const char*& p, const char* end, bool& negative, std::uint64_
 // A plain number as the nearest float. The digits are a whole number that a double
 // holds exactly, and so does the power of ten it is divided by. False, with `p` and
 // `out` unchanged, for anything else (an exponent, a hexadecimal mark, more digits).
-inline bool PlainDecimal(const char*& p, const char* end, float& out) {
+RAVUR_PLAIN_INLINE bool PlainDecimal(const char*& p, const char* end, float& out) {
     using namespace plain_decimal;
     const char* q = p;
     bool negative;
@@ -82,7 +94,7 @@ inline bool PlainDecimal(const char*& p, const char* end, float& out) {
 
 // The same as the nearest double: the quotient of two numbers a double holds exactly
 // is rounded once, to the double nearest the number.
-inline bool PlainDecimal(const char*& p, const char* end, double& out) {
+RAVUR_PLAIN_INLINE bool PlainDecimal(const char*& p, const char* end, double& out) {
     using namespace plain_decimal;
     bool negative;
     std::uint64_t digits;

@@ -39,9 +39,10 @@ struct TraceRun {
     SpectrumTrace::Point* slots = nullptr;
     std::size_t room = 0;
     std::size_t used = 0;
-    bool ascending = true;   // every frequency above the one before it
-    bool ordered = true;     // every frequency at least the one before it
-    std::size_t skipped = 0; // trace lines that gave no point
+    bool ascending = true;    // every frequency above the one before it
+    bool ordered = true;      // every frequency at least the one before it
+    std::size_t skipped = 0;  // trace lines that gave no point
+    std::size_t replaced = 0; // points whose level a later line at their frequency took
 
     void Add(float freq, float level) {
         // A value that is not a finite number within what a receiver measures is no
@@ -51,15 +52,23 @@ struct TraceRun {
             ++skipped;
             return;
         }
+        // A point of the very frequency of the one before it (as the frequencies of a
+        // file may repeat in single precision) takes that point's place: its level is
+        // the one that counts, wherever the points go later, and the trace holds each
+        // frequency once. Without a branch: in some files every other point repeats.
+        const bool same = used > 0 && std::bit_cast<std::uint32_t>(slots[used - 1].freq) ==
+                                          std::bit_cast<std::uint32_t>(freq);
+        const std::size_t at = used - same;
         // The room holds as many points as the bytes read can bring, whatever they are:
         // a point beyond it would be lost without a word, so a debug build stops here.
-        assert(used < room && "more trace points than their bytes can hold");
-        if (used == room)
+        assert(at < room && "more trace points than their bytes can hold");
+        if (at == room)
             return;
-        // Without a branch: in a file out of order it would go either way at random.
-        ascending &= used == 0 || slots[used - 1].freq < freq;
-        ordered &= used == 0 || slots[used - 1].freq <= freq;
-        slots[used++] = {freq, level};
+        ascending &= at == 0 || slots[at - 1].freq < freq;
+        ordered &= at == 0 || slots[at - 1].freq <= freq;
+        slots[at] = {freq, level};
+        used = at + 1;
+        replaced += same;
     }
 };
 
@@ -142,7 +151,69 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
         Line(line);
     }
 
+    // Reads every line of `text`. The trace lines as the writer writes them, most of a
+    // file, are read in one go with their line end, found by the numbers' own end; any
+    // other line is read the general way, to the same result.
+    void Walk(std::string_view text) {
+        if constexpr (kEnd != '\n') {
+            ForEachLine<kEnd>(text, *this);
+        } else {
+            const char* p = text.data();
+            const char* const end = p + text.size();
+            while (p < end) {
+                if (const char* next = TraceLineAt(p, end)) {
+                    p = next;
+                    continue;
+                }
+                const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                const char* const stop = nl ? static_cast<const char*>(nl) + 1 : end;
+                ForEachLine<kEnd>(std::string_view(p, static_cast<std::size_t>(stop - p)), *this);
+                p = stop;
+            }
+        }
+    }
+
   private:
+    // "freq:F lev:L" or "avfreq:F avlev:L" at `p`, both numbers plain, and right after
+    // them the line end (LF or CR LF): its point is taken, and the next line's start
+    // returned. Null for every other line, which then goes the general way: for these
+    // lines it reads the same numbers.
+    const char* TraceLineAt(const char* p, const char* end) {
+        if (*p == 'f')
+            return PointLine(p, end, "freq:", " lev:", scan_);
+        if (*p == 'a')
+            return PointLine(p, end, "avfreq:", " avlev:", av_);
+        return nullptr;
+    }
+
+    template <std::size_t K1, std::size_t K2>
+    static const char* PointLine(const char* p, const char* end, const char (&key1)[K1],
+                                 const char (&key2)[K2], TraceRun& run) {
+        const char* q = p;
+        float freq, level;
+        if (!KeyAt(q, end, key1) || !PlainDecimal(q, end, freq) || !KeyAt(q, end, key2) ||
+            !PlainDecimal(q, end, level))
+            return nullptr;
+        if (q != end && *q == '\n')
+            ++q;
+        else if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
+            q += 2;
+        else
+            return nullptr;
+        run.Add(freq, level);
+        return q;
+    }
+
+    // Whether the bytes at `q` begin with the key, a key known when compiled (so that
+    // the comparison is a few instructions); moves past it if so.
+    template <std::size_t N>
+    static bool KeyAt(const char*& q, const char* end, const char (&key)[N]) {
+        if (static_cast<std::size_t>(end - q) < N - 1 || std::memcmp(q, key, N - 1) != 0)
+            return false;
+        q += N - 1;
+        return true;
+    }
+
     void Line(std::string_view line) {
         if (line.empty())
             return;
@@ -494,7 +565,7 @@ struct FileSource {
                     std::memchr(newBytes, kEnd, static_cast<std::size_t>(stop - newBytes)));
                 if (!nl)
                     continue;
-                ForEachLine<kEnd>(std::string_view(buffer.data(), kept), onLine);
+                onLine.Walk(std::string_view(buffer.data(), kept));
                 cut = false;
                 kept = 0;
                 from = newBytes = nl + 1;
@@ -502,8 +573,7 @@ struct FileSource {
             if (const void* last =
                     memrchr(newBytes, kEnd, static_cast<std::size_t>(stop - newBytes))) {
                 const char* lastEnd = static_cast<const char*>(last) + 1;
-                ForEachLine<kEnd>(std::string_view(from, static_cast<std::size_t>(lastEnd - from)),
-                                  onLine);
+                onLine.Walk(std::string_view(from, static_cast<std::size_t>(lastEnd - from)));
                 from = lastEnd;
             }
             kept = static_cast<std::size_t>(stop - from);
@@ -539,9 +609,16 @@ struct BufferSource {
         b.hasEnd = true;
         const std::size_t last = bytes.rfind(kEnd);
         const std::size_t rest = last == std::string_view::npos || last < first ? first : last + 1;
-        ForEachLine<kEnd>(bytes.substr(first, rest - first), onLine);
+        onLine.Walk(bytes.substr(first, rest - first));
         AppendKept(b.tail, bytes.substr(rest));
     }
+};
+
+// The copy of the points of one block to their place in a trace.
+struct Move {
+    SpectrumTrace::Point* to;
+    const SpectrumTrace::Point* from;
+    std::size_t count;
 };
 
 // Where the points of one trace go as the blocks take their place in file order: the
@@ -555,31 +632,57 @@ struct TracePlacing {
     bool ascending = true;
     bool ordered = true;          // no frequency below the one before it
     float last = 0.0f;            // the frequency of the last point taken
+    std::size_t replaced = 0;     // points put together with the one before them
     std::vector<PointRun> runs{}; // where the points of each run taken go
+    // Levels that points already taken get from the first point of a later block at
+    // their very frequency, written once every point is in its place.
+    struct LateLevel {
+        SpectrumTrace::Point* at;
+        float level;
+    };
+    std::vector<LateLevel> lateLevels{};
 
     TraceRun Rest() const { return {room + used, size - used}; }
-    // Takes the room for the points of `run` after those taken; returns where they go.
-    SpectrumTrace::Point* Take(const TraceRun& run) {
+    // Takes the room for the points of `run` after those taken; returns the copy that
+    // puts them there (none for a run read into its place already).
+    Move Take(const TraceRun& run) {
         SpectrumTrace::Point* at = room + used;
-        if (run.used > 0) {
-            ascending = ascending && run.ascending && (used == 0 || last < run.slots[0].freq);
-            ordered = ordered && run.ordered && (used == 0 || last <= run.slots[0].freq);
-            last = run.slots[run.used - 1].freq;
-            used += run.used;
-            runs.push_back({at, run.used});
+        const bool inPlace = run.slots == at;
+        replaced += run.replaced;
+        const SpectrumTrace::Point* from = run.slots;
+        std::size_t count = run.used;
+        if (count > 0 && used > 0 &&
+            std::bit_cast<std::uint32_t>(last) == std::bit_cast<std::uint32_t>(from[0].freq)) {
+            // Its first point has the frequency of the last point taken, as if the two
+            // had come in one block.
+            lateLevels.push_back({at - 1, from[0].level});
+            ++replaced;
+            ++from;
+            --count;
+            if (inPlace && count > 0)
+                std::memmove(at, from, count * sizeof *at);
         }
-        return at;
+        if (count > 0) {
+            ascending = ascending && run.ascending && (used == 0 || last < from[0].freq);
+            ordered = ordered && run.ordered && (used == 0 || last <= from[0].freq);
+            last = from[count - 1].freq;
+            used += count;
+            runs.push_back({at, count});
+        }
+        return {at, inPlace ? at : from, inPlace ? 0 : count};
     }
-    // The points taken become the trace's. Points in order whose frequencies repeat (as
-    // the frequencies of a file may in single precision) are put together on the
-    // threads, each once with its last level, instead of one by one by the trace.
+    // The points taken become the trace's. Points in order whose frequencies are equal
+    // but for the sign of a zero are put together on the threads, each once with its
+    // last level, instead of one by one by the trace.
     void CommitTo(TraceRoom& trace, unsigned threads) {
+        for (const LateLevel& late : lateLevels)
+            late.at->level = late.level;
         if (!ascending && ordered) {
             const std::size_t kept = KeepEachFrequencyOnce(room, runs, threads);
-            trace.Commit(kept, true, used - kept);
+            trace.Commit(kept, true, replaced + used - kept);
             return;
         }
-        trace.Commit(used, ascending);
+        trace.Commit(used, ascending, replaced);
     }
 };
 
@@ -648,7 +751,7 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
         auto records = std::make_unique<BlockRecords>();
         Reader reader(*records, runs[0], runs[1]);
         source.template ReadBlock<kEnd>(b.begin, b.end, b.text, reader);
-        ForEachLine<kEnd>(std::string_view(b.text.tail), reader);
+        reader.Walk(b.text.tail);
         placing[0].Take(runs[0]);
         placing[1].Take(runs[1]);
         Apply(*records, counters, params, store);
@@ -670,18 +773,13 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
 
     // The line that ends in `b` (begun in the blocks before it) is read, then what `b`
     // brought goes into the records; returns the moves of its points to their place.
-    struct Move {
-        SpectrumTrace::Point* to;
-        const SpectrumTrace::Point* from;
-        std::size_t count;
-    };
     const auto place = [&](Block& b, std::vector<Move>& moves) {
         AppendKept(carried, b.text.head);
         if (b.text.hasEnd) {
             joined = BlockRecords{};
             TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
             Reader reader(joined, runs[0], runs[1]);
-            ForEachLine<kEnd>(std::string_view(carried), reader);
+            reader.Walk(carried);
             for (int t = 0; t < 2; ++t) {
                 placing[t].Take(runs[t]);
                 skipped += runs[t].skipped;
@@ -693,7 +791,7 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
         b.records.reset();
         for (int t = 0; t < 2; ++t) {
             skipped += b.runs[t].skipped;
-            moves.push_back({placing[t].Take(b.runs[t]), b.runs[t].slots, b.runs[t].used});
+            moves.push_back(placing[t].Take(b.runs[t]));
         }
         // Let go of the pieces now (an assignment would keep what a piece held).
         const BlockText gone = std::move(b.text);
@@ -739,7 +837,7 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
                     TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
                     joined = BlockRecords{};
                     Reader reader(joined, runs[0], runs[1]);
-                    ForEachLine<kEnd>(std::string_view(carried), reader);
+                    reader.Walk(carried);
                     for (int t = 0; t < 2; ++t) {
                         placing[t].Take(runs[t]);
                         skipped += runs[t].skipped;

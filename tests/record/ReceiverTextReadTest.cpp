@@ -166,7 +166,12 @@ std::string NumberLine(Rng& rng, std::string_view key, const std::vector<std::st
         line += Number(rng);
     }
     static const char* const kTails[] = {"", "", "", " ", " x", "x", "e", "7", ".5"};
-    return line + Pick(rng, kTails);
+    line += Pick(rng, kTails);
+    // Where a CR ends no line, what follows it is still part of this one, even a
+    // trace line.
+    if (std::strchr(blanks, '\r') && Below(rng, 16) == 0)
+        line += "\rfreq:7 lev:7";
+    return line;
 }
 
 struct LineKind {
