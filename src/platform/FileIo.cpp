@@ -9,6 +9,7 @@
 #include <optional>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,6 +439,26 @@ int PutInPlace(int folder, const std::string& from, const std::string& to,
 
 } // namespace
 
+void SafeFileWriter::Reserve(std::uint64_t bytes) {
+    if (fd_ < 0 || bytes == 0 || written_ != 0)
+        return;
+    // Never beyond a limit of the file's size the process runs under: where a write
+    // would only fail at the limit, reaching it here would end the process at once.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes > limit.rlim_cur)
+        return;
+    // The system's own call, which says where it cannot (the C library's would write
+    // zeros instead, as long as the writes themselves). A failure leaves the file as
+    // it was, or with part of the room: either way the writes go on as without it.
+    const int saved = errno;
+    if (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) == 0)
+        reserved_ = bytes;
+    else
+        ::ftruncate(fd_, 0);
+    errno = saved;
+}
+
 bool SafeFileWriter::Commit() {
     if (fd_ < 0) {
         errno = EBADF;
@@ -446,7 +467,12 @@ bool SafeFileWriter::Commit() {
     // The first failure is the reason: a write that failed before (errno still as it
     // left it, nothing has run since), the flush, the sync, the close or the rename.
     int error = failed_ ? (errno != 0 ? errno : EIO) : 0;
-    if (error == 0 && !(Flush() && ::fsync(fd_) == 0))
+    if (error == 0 && !Flush())
+        error = errno;
+    // Room reserved beyond what was written is no part of the file.
+    if (error == 0 && reserved_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd_) != 0)
         error = errno;
     if (::close(fd_) != 0 && error == 0)
         error = errno;

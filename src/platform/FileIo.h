@@ -88,6 +88,11 @@ class SafeFileWriter final {
     // Whether a write has failed: a long write can stop there (errno tells why, until
     // anything else runs).
     bool failed() const { return failed_; }
+    // Sets aside room for about `bytes` of the file before it is written, so that the
+    // writes only fill it in: may be called from another thread while the caller does
+    // other work, but before the first write. A hint: where the file system has no
+    // such room to give, nothing happens. Room not written is given back by Commit.
+    void Reserve(std::uint64_t bytes);
     // Flushes, syncs and renames over the target. False when any write failed.
     bool Commit();
 
@@ -107,6 +112,7 @@ class SafeFileWriter final {
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;    // bytes written to the temporary
     std::uint64_t writtenOut_ = 0; // of them, handed to the disk to be written
+    std::uint64_t reserved_ = 0;   // the length the file was given by Reserve
 };
 
 // A write of one of the user's files that failed: which file, and why as the system's

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +119,52 @@ TEST(SafeFileWriter, ReplacesTheFileOnlyWhenEverythingWasWritten) {
     bool created = true;
     EXPECT_FALSE(WriteFileSafely(dir.File("no/such/folder/x"), "x", &created));
     EXPECT_FALSE(created);
+}
+
+// Room set aside before the writes, more or less than they fill: the file is what was
+// written, and no byte more.
+TEST(SafeFileWriter, AFileWithRoomSetAsideIsWhatWasWritten) {
+    struct Case {
+        std::uint64_t reserved;
+        std::size_t written;
+    };
+    const Case cases[] = {{1u << 20, 3}, {1u << 20, 0}, {4096, 4096}, {2, 300'000}, {0, 5}};
+    TempDir dir;
+    const std::string target = dir.File("out.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reserved) + " reserved, " + std::to_string(c.written) +
+                     " written");
+        std::string data(c.written, 'x');
+        for (std::size_t i = 0; i < data.size(); i += 7)
+            data[i] = static_cast<char>('a' + i % 26);
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Open());
+        writer.Reserve(c.reserved);
+        writer.Write(data);
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(ReadFileBytes(target), data);
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out.csv"});
+    }
+}
+
+// Under a limit of the file's size that the text stays within, room asked for beyond it
+// neither ends the process (the signal of the limit is left as it is) nor the write.
+TEST(SafeFileWriter, RoomBeyondAFileSizeLimitIsNotAskedFor) {
+    TempDir dir;
+    const std::string target = dir.File("out.csv");
+    EXPECT_TRUE(InAChild([&] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 << 10;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SafeFileWriter writer(target);
+        if (!writer.Open())
+            return false;
+        writer.Reserve(1u << 20);
+        writer.Write(std::string(1000, 'y'));
+        return writer.Commit();
+    }));
+    EXPECT_EQ(ReadFileBytes(target), std::string(1000, 'y'));
 }
 
 TEST(SafeFileWriter, KeepsThePermissionBitsOfTheFileItReplaces) {
