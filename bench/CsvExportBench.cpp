@@ -40,6 +40,11 @@ void BM_ExportCsv_vs_Info(benchmark::State& state) {
         int infoStatus = 0, memoryStatus = 0, diskStatus = 0;
         rusage usage{};
         const double info = RunProgram({RAVUR_EXECUTABLE, "--info", file}, nullptr, &infoStatus);
+        // Each export makes its file anew, as an export to a new name does: replacing
+        // the file of the run before would add the system's freeing of its 223 MB.
+        std::error_code gone;
+        std::filesystem::remove(inMemory, gone);
+        std::filesystem::remove(onDisk, gone);
         const double csv =
             RunProgram({RAVUR_EXECUTABLE, "--export", inMemory, file}, &usage, &memoryStatus);
         const double synced =

@@ -12,7 +12,10 @@
 #include <new>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "cli/BatchCommand.h"
 #include "cli/CsvExport.h"
@@ -669,14 +672,46 @@ int RunConvert(const FileCommand& command, const std::string& workingFolder,
     return 0;
 }
 
+namespace {
+
+// From this size of a measurement file on, the room of its CSV is set aside while it is
+// read: its text is about 3/8 of the receiver text's bytes (a row of both levels for a
+// line of each trace), more of an export's.
+constexpr off_t kCsvReserveFrom = off_t{8} << 20;
+
+// Sets aside the room the CSV of a large measurement file will take, on a thread of its
+// own; none for a small file, or where no thread can be had.
+std::jthread ReserveCsvRoom(SafeFileWriter& file, const std::string& input) {
+    struct stat info {};
+    if (::stat(input.c_str(), &info) != 0 || info.st_size < kCsvReserveFrom)
+        return {};
+    const auto bytes = static_cast<std::uint64_t>(info.st_size) / 8 * 3;
+    try {
+        return std::jthread([&file, bytes] { file.Reserve(bytes); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+} // namespace
+
 int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
                  MeasurementParams& params, DataStore& store, std::ostream& err) {
-    OpenResult opened;
-    if (!OpenForCommand(command, workingFolder, params, store, opened, err))
-        return 1;
     // Written safely as it is formatted: a failed export leaves the old file as it was.
+    // The temporary is made first, and room for the text set aside in it while the
+    // measurement is read: the writes then only fill it in.
     SafeFileWriter file(command.out);
     bool written = file.Open();
+    const int openError = errno;
+    OpenResult opened;
+    {
+        std::jthread reserving;
+        if (written)
+            reserving = ReserveCsvRoom(file, command.file);
+        if (!OpenForCommand(command, workingFolder, params, store, opened, err))
+            return 1;
+    }
+    errno = openError;
     if (written) {
         int writeError = 0;
         StreamCsv(store, [&](std::string_view piece) {

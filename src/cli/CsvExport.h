@@ -12,8 +12,9 @@ struct DataStore;
 // that the blocks waiting to be written cost little memory.
 inline constexpr std::size_t kCsvBlockPoints = 1 << 14;
 
-// How the CSV is made: `threads` 0 formats on as many threads as this process may run
-// on; the rows go in blocks of up to `blockPoints` points of each trace.
+// How the CSV is made: `threads` 0 formats on one thread fewer than this process may run
+// on, beside the writer (on one processor, on the writer's thread); 1 formats on the
+// writer's thread. The rows go in blocks of up to `blockPoints` points of each trace.
 struct CsvPlan {
     unsigned threads = 0;
     std::size_t blockPoints = kCsvBlockPoints;

@@ -329,4 +329,35 @@ TEST(CsvExport, AFailedExportLeavesTheOldFile) {
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.csv", "out.csv"}));
 }
 
+// A large measurement file has the room of its CSV set aside while it is read, by a
+// guess from its size: what the file holds is the CSV all the same, whether the guess
+// was about right (a scan) or far too large (a file of a few points among other lines).
+TEST(CsvExport, ALargeFileGivesTheSameCsvWhateverRoomWasSetAside) {
+    std::string scan = "operator:Li\r\nscandata:\r\n";
+    for (int i = 0; scan.size() < (9u << 20); ++i)
+        scan += "freq:" + std::to_string(0.15 + i * 1e-5) + " lev:" + std::to_string(i % 700) +
+                ".5\r\n";
+    for (int i = 0; scan.size() < (12u << 20); ++i)
+        scan += "avfreq:" + std::to_string(0.15 + i * 1e-5) + " avlev:" + std::to_string(i % 90) +
+                "\r\n";
+    std::string sparse = "operator:Li\r\n";
+    while (sparse.size() < (9u << 20))
+        sparse += "#" + std::string(1000, 'p') + "\r\n";
+    sparse += "freq:1 lev:2\r\nfreq:3 lev:4\r\navfreq:3 avlev:1\r\n";
+    for (const std::string* text : {&scan, &sparse}) {
+        SCOPED_TRACE(text == &scan ? "a scan" : "a few points");
+        TempDir dir;
+        WriteFileBytes(dir.File("in.bsa"), *text);
+        const FileCommand command = OutAndFile(dir.File("out.csv"), dir.File("in.bsa"));
+        MeasurementParams params{};
+        DataStore store;
+        std::ostringstream err;
+        ASSERT_EQ(RunCsvExport(command, dir.path(), params, store, err), 0) << err.str();
+        const std::string written = ReadFileBytes(dir.File("out.csv"));
+        const std::string want = OneStringCsv(store);
+        EXPECT_TRUE(written == want) << FirstDifference(written, want);
+        EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.bsa", "out.csv"}));
+    }
+}
+
 } // namespace
