@@ -191,9 +191,11 @@ constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
 } // namespace
 
 // An export's rows are shorter than receiver text lines (a table's row holds both
-// traces): a thread for about as many points as the receiver text reader gives one.
-unsigned ImportThreadsFor(std::uint64_t bytes) {
-    return ReadingThreadsFor(bytes, 5u << 20);
+// traces): a thread for about as many points as the receiver text reader gives one. A
+// table's row, with its columns to be told apart, takes about twice as long to read as a
+// line of a trace export: a thread for fewer of its bytes, so that both take as long.
+unsigned ImportThreadsFor(std::uint64_t bytes, bool table) {
+    return ReadingThreadsFor(bytes, table ? 4u << 20 : 5u << 20);
 }
 
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads) {

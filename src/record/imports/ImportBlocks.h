@@ -132,8 +132,9 @@ void ForEachLineFrom(const Source& source, const LineForm& form, std::uint64_t f
 // Beyond this, the rows of a block (of a size a test chose) are given room as they come.
 inline constexpr std::uint64_t kMaxReservedBlockBytes = 1u << 20;
 
-// The threads and block size for a file of `bytes` bytes where the plan leaves them open.
-unsigned ImportThreadsFor(std::uint64_t bytes);
+// The threads and block size for a file of `bytes` bytes where the plan leaves them open;
+// `table`: a delimited table, whose rows take longer to read.
+unsigned ImportThreadsFor(std::uint64_t bytes, bool table = false);
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads);
 
 // Reads the lines of `source` from `begin` (where a line begins) in blocks:

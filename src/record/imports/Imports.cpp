@@ -160,7 +160,9 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
               ImportedMeasurement& m) {
     ImportFindings& found = m.found;
     const std::uint64_t size = SizeOf(source);
-    const unsigned threads = std::max(1u, how.threads ? how.threads : ImportThreadsFor(size));
+    const unsigned threads = std::max(
+        1u, how.threads ? how.threads
+                        : ImportThreadsFor(size, plan.format == ImportFormat::DelimitedTable));
     const std::uint64_t blockBytes =
         how.blockBytes ? how.blockBytes : ImportBlockBytesFor(size, threads);
     const LineForm form = FormOf(plan);
