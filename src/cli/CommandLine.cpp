@@ -34,6 +34,7 @@
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
+#include "record/Parallel.h"
 #include "record/ReceiverText.h"
 #include "record/RecordFiles.h"
 #include "record/TextField.h"
@@ -683,7 +684,8 @@ constexpr off_t kCsvReserveFrom = off_t{8} << 20;
 // own; none for a small file, or where no thread can be had.
 std::jthread ReserveCsvRoom(SafeFileWriter& file, const std::string& input) {
     struct stat info {};
-    if (::stat(input.c_str(), &info) != 0 || info.st_size < kCsvReserveFrom)
+    if (UsableCpus() < kCsvWriterCpuFrom || ::stat(input.c_str(), &info) != 0 ||
+        info.st_size < kCsvReserveFrom)
         return {};
     const auto bytes = static_cast<std::uint64_t>(info.st_size) / 8 * 3;
     try {

@@ -266,10 +266,13 @@ bool StreamCsv(const DataStore& store, const std::function<bool(std::string_view
     const Points average = store.avTrace.Points();
     const std::vector<Block> blocks =
         CutIntoBlocks(main, average, std::max<std::size_t>(1, plan.blockPoints));
-    // As chosen, the blocks are formatted beside the writer, which keeps a processor
-    // of its own: formatting on every one of them holds up the writes.
+    // As chosen, the blocks are formatted beside the writer, which on a machine of many
+    // processors keeps one of its own: formatting on every one of them holds up the
+    // writes. On a few, each is needed for the formatting.
     const unsigned cpus = UsableCpus();
-    const unsigned threads = plan.threads != 0 ? plan.threads : std::max(1u, cpus - 1);
+    const unsigned threads = plan.threads != 0           ? plan.threads
+                             : cpus >= kCsvWriterCpuFrom ? cpus - 1
+                                                         : cpus;
     const bool beside = plan.threads != 0 ? plan.threads > 1 : cpus > 1;
     std::optional<bool> completed;
     if (beside && blocks.size() > 1)

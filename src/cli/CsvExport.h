@@ -12,9 +12,15 @@ struct DataStore;
 // that the blocks waiting to be written cost little memory.
 inline constexpr std::size_t kCsvBlockPoints = 1 << 14;
 
-// How the CSV is made: `threads` 0 formats on one thread fewer than this process may run
-// on, beside the writer (on one processor, on the writer's thread); 1 formats on the
-// writer's thread. The rows go in blocks of up to `blockPoints` points of each trace.
+// From this many processors on, the CSV's writer has one of its own, and the room of a
+// large file's CSV is set aside while the file is read (on fewer, that would take a
+// processor from the reading).
+inline constexpr unsigned kCsvWriterCpuFrom = 4;
+
+// How the CSV is made: `threads` 0 formats beside the writer on as many threads as this
+// process may run on, one fewer from kCsvWriterCpuFrom on (on one processor, on the
+// writer's thread); 1 formats on the writer's thread. The rows go in blocks of up to
+// `blockPoints` points of each trace.
 struct CsvPlan {
     unsigned threads = 0;
     std::size_t blockPoints = kCsvBlockPoints;
