@@ -162,9 +162,17 @@ bool HandOverLine(OnLine& onLine, std::string_view line, const char* readableEnd
 //
 // With `kEnd` '\r' (and in every walk below) the lines end at CR instead, as in old Mac
 // files; an LF right after the CR is part of the line end.
+//
+// A callback with a member `WholeLines(data)` is handed the bytes of the lines
+// themselves instead (lines ending at LF only), to walk them its own way, to the same
+// result as line by line.
 template <char kEnd = '\n', typename OnLine>
 bool ForEachLine(std::string_view data, OnLine&& onLine, const char* readableEnd = nullptr) {
     static_assert(kEnd == '\n' || kEnd == '\r');
+    if constexpr (kEnd == '\n' && requires { onLine.WholeLines(data); }) {
+        onLine.WholeLines(data);
+        return true;
+    }
     const char* p = data.data();
     const char* end = p + data.size();
     if (!readableEnd)

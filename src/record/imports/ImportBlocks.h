@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -137,6 +139,41 @@ inline constexpr std::uint64_t kMaxReservedBlockBytes = 1u << 20;
 unsigned ImportThreadsFor(std::uint64_t bytes, bool table = false);
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads);
 
+// The lines of a block whose lines end at LF: each that is a row as it stands goes to
+// `plain`, any other (and the file's first) split at CRs to `one`. Where `plain` can
+// also take a row at a place in the bytes and find its end itself (`plain(p, end,
+// block)` giving the next line's start, or null for any other line), the lines'
+// bytes are walked so, without a search for each line's end.
+template <typename Plain, typename One> struct PlainLines {
+    const Plain& plain;
+    const One& one;
+    ImportBlock& block;
+    bool& first;
+
+    void operator()(std::string_view line) const {
+        if (first || !plain(line, block))
+            SplitAtCr(line, one);
+    }
+    void WholeLines(std::string_view data) const requires
+        std::is_invocable_r_v<const char*, const Plain&, const char*, const char*, ImportBlock&> {
+        const char* p = data.data();
+        const char* const end = p + data.size();
+        while (p < end) {
+            if (!first) {
+                if (const char* next = plain(p, end, block)) {
+                    p = next;
+                    continue;
+                }
+            }
+            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* const stop = nl ? static_cast<const char*>(nl) + 1 : end;
+            ForEachLine(std::string_view(p, static_cast<std::size_t>(stop - p)),
+                        [this](std::string_view line) { (*this)(line); });
+            p = stop;
+        }
+    }
+};
+
 // Reads the lines of `source` from `begin` (where a line begins) in blocks:
 // `collect(line, first, block, fields)` puts each line of a block into it, on any
 // thread (`plain(line, block)` first, where the lines end at LF, which takes a line
@@ -203,10 +240,8 @@ void ReadImportBlocks(const Source& source, const LineForm& form, std::uint64_t 
             if (form.anyEnds)
                 import_walk::ForEachLineFrom(source, form, b.from, b.to, k == 0, one);
             else
-                ForEachLineIn(source, b.from, b.to, [&](std::string_view line) {
-                    if (first || !plain(line, lines))
-                        SplitAtCr(line, one);
-                });
+                ForEachLineIn(source, b.from, b.to,
+                              PlainLines<Plain, decltype(one)>{plain, one, lines, first});
 
             std::vector<RowMove> moves;
             std::vector<std::unique_ptr<ImportBlock>> done;

@@ -171,6 +171,10 @@ class TraceExportReader final {
     // The same for a line that is a common row as it stands (which holds no CR); false,
     // with nothing put in, for any other line.
     static bool CollectPlainRow(std::string_view line, ImportBlock& block);
+    // The same for the line that begins at `p`, found up to its end (LF or CR LF) as a
+    // common row; returns where the next line begins, or null (nothing put in) for any
+    // other line.
+    static const char* CollectPlainRow(const char* p, const char* end, ImportBlock& block);
 
   private:
     void Other(std::string_view line);

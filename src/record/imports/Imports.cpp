@@ -173,9 +173,7 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
             TraceExportReader reader(main, average, found, plan.assumedUnitInMhz);
             ReadImportBlocks(
                 source, form, plan.headBytes, threads, blockBytes,
-                [](std::string_view line, ImportBlock& block) {
-                    return TraceExportReader::CollectPlainRow(line, block);
-                },
+                [](auto&&... row) { return TraceExportReader::CollectPlainRow(row...); },
                 [](std::string_view line, bool, ImportBlock& block,
                    std::vector<std::string_view>& fields) {
                     TraceExportReader::Collect(line, block, fields);

@@ -115,35 +115,46 @@ namespace {
 // be missing), nothing else. Whatever else a row holds (blanks, quotes, a sign, a
 // decimal comma) is for the general reading, which gives the same numbers for the rows
 // read here.
-bool PlainRow(std::string_view line, double& freq, float& level) {
-    const char* const end = line.data() + line.size();
+//
+// Read from `p` on, the row ends where `atEnd` finds the line's end (giving the next
+// line's start): the row's text is then exactly what the line holds. Returns that
+// start, or null.
+template <typename AtEnd>
+const char* PlainRowUpTo(const char* p, const char* end, const AtEnd& atEnd, double& freq,
+                         float& level) {
     // Each number on the short way where it is written plainly, else as from_chars
     // reads it: both give the same value and stop at the same place.
-    const auto number = [end](const char*& p, auto& value) {
-        if (PlainDecimal(p, end, value))
+    const auto number = [end](const char*& q, auto& value) {
+        if (PlainDecimal(q, end, value))
             return true;
-        const auto r = fast_float::from_chars(p, end, value);
+        const auto r = fast_float::from_chars(q, end, value);
         if (r.ec != std::errc())
             return false;
-        p = r.ptr;
+        q = r.ptr;
         return true;
     };
-    const char* p = line.data();
     if (!number(p, freq) || p == end || *p != ';')
-        return false;
+        return nullptr;
     ++p;
     if (!number(p, level))
-        return false;
+        return nullptr;
     if (p != end && *p == ';')
         ++p;
-    if (p != end) {
-        float second = 0;
-        if (!number(p, second))
-            return false;
-        if (p != end && *p == ';')
-            ++p;
-    }
-    return p == end;
+    if (const char* next = atEnd(p))
+        return next;
+    float second = 0;
+    if (!number(p, second))
+        return nullptr;
+    if (p != end && *p == ';')
+        ++p;
+    return atEnd(p);
+}
+
+bool PlainRow(std::string_view line, double& freq, float& level) {
+    const char* const end = line.data() + line.size();
+    return PlainRowUpTo(
+               line.data(), end, [end](const char* p) { return p == end ? end : nullptr; }, freq,
+               level) != nullptr;
 }
 
 } // namespace
@@ -194,6 +205,28 @@ bool TraceExportReader::CollectPlainRow(std::string_view line, ImportBlock& bloc
     l.hasMain = true;
     block.AddRow(l, line);
     return true;
+}
+
+const char* TraceExportReader::CollectPlainRow(const char* p, const char* end, ImportBlock& block) {
+    if (block.keepTexts)
+        return nullptr;
+    const char* textEnd = nullptr;
+    const auto lineEnd = [end, &textEnd](const char* q) -> const char* {
+        textEnd = q;
+        if (q != end && *q == '\n')
+            return q + 1;
+        if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
+            return q + 2;
+        return nullptr;
+    };
+    ImportLine l;
+    const char* const next = PlainRowUpTo(p, end, lineEnd, l.freq, l.main);
+    if (!next)
+        return nullptr;
+    l.kind = ImportLine::Row;
+    l.hasMain = true;
+    block.AddRow(l, std::string_view(p, static_cast<std::size_t>(textEnd - p)));
+    return next;
 }
 
 void TraceExportReader::Take(const ImportLine& line, std::string_view text) {
