@@ -253,6 +253,31 @@ TEST(Imports, SemicolonTraceExports) {
     EXPECT_DOUBLE_EQ(o.params.rangeStep[0], 0.0045);
 }
 
+// The rows as receivers write them are read in one go with their line end; every other
+// row, however much it looks like one, is read the general way, as a line of its own.
+// (The rows of the file's first 64 KiB are all read the general way.)
+TEST(Imports, RowsThatOnlyBeginLikeTheCommonOnesAreReadTheGeneralWay) {
+    constexpr int kPlain = 20000;
+    std::string rows;
+    for (int i = 0; i < kPlain; ++i)
+        rows += std::to_string(100 + i) + ";" + std::to_string(i % 50) + ";\r\n";
+    const std::string odd = "30150;30;\r\n30200;31;x\r\n30250;32;33;34;\r\n30300;33;\n"
+                            "30350;34;\r\r\n30400;35;36;\r\n";
+    const Opened o =
+        Open("Type;ESRx;\r\nx-Unit;kHz;\r\ny-Unit;dBuV;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\n"
+             "Values;" +
+             std::to_string(kPlain + 6) + ";\r\n" + rows + odd);
+    ASSERT_TRUE(o.result.opened);
+    const std::vector<std::pair<float, float>> want = {
+        {30.15f, 30.0f}, {30.3f, 33.0f}, {30.35f, 34.0f}, {30.4f, 35.0f}};
+    ASSERT_EQ(o.store.scanTrace.Size(), kPlain + want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_FLOAT_EQ(o.store.scanTrace[kPlain + i].freq, want[i].first) << i;
+        EXPECT_FLOAT_EQ(o.store.scanTrace[kPlain + i].level, want[i].second) << i;
+    }
+    EXPECT_EQ(o.store.import.skippedRows, 2u); // "30200;31;x" and the row of three levels
+}
+
 TEST(Imports, HeaderTextsInEitherEncodingAndCutToTheirField) {
     for (const std::string& name : {std::string("J\xFCrgen"), std::string("J\xC3\xBCrgen")}) {
         Opened o =
