@@ -191,11 +191,13 @@ constexpr std::uint64_t kMaxBlockBytes = 32u << 10;
 } // namespace
 
 // An export's rows are shorter than receiver text lines (a table's row holds both
-// traces): a thread for about as many points as the receiver text reader gives one. A
-// table's row, with its columns to be told apart, takes about twice as long to read as a
-// line of a trace export: a thread for fewer of its bytes, so that both take as long.
+// traces): a thread for some 230,000 points of a trace export, about as many as the
+// receiver text reader gives one (each thread's buffers and blocks in flight cost a
+// good part of a byte a point at a million points). A table's row, with its columns
+// to be told apart, takes longer to read than a line of a trace export: a thread for
+// fewer of its bytes, so that both take about as long.
 unsigned ImportThreadsFor(std::uint64_t bytes, bool table) {
-    return ReadingThreadsFor(bytes, table ? 4u << 20 : 5u << 20);
+    return ReadingThreadsFor(bytes, table ? 4u << 20 : 6u << 20);
 }
 
 std::uint64_t ImportBlockBytesFor(std::uint64_t bytes, unsigned threads) {
