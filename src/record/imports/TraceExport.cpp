@@ -124,7 +124,7 @@ const char* PlainRowUpTo(const char* p, const char* end, const AtEnd& atEnd, dou
                          float& level) {
     // Each number on the short way where it is written plainly, else as from_chars
     // reads it: both give the same value and stop at the same place.
-    const auto number = [end](const char*& q, auto& value) {
+    const auto number = [end](const char*& q, auto& value) __attribute__((always_inline)) {
         if (PlainDecimal(q, end, value))
             return true;
         const auto r = fast_float::from_chars(q, end, value);
