@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -707,9 +708,10 @@ int RunCsvExport(const FileCommand& command, const std::string& workingFolder,
     const int openError = errno;
     OpenResult opened;
     {
+        std::optional<CpuKeptBusy> busy; // while the room is set aside
         std::jthread reserving;
-        if (written)
-            reserving = ReserveCsvRoom(file, command.file);
+        if (written && (reserving = ReserveCsvRoom(file, command.file)).joinable())
+            busy.emplace();
         if (!OpenForCommand(command, workingFolder, params, store, opened, err))
             return 1;
     }

@@ -29,6 +29,29 @@ inline unsigned UsableCpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Processors that other work of this process keeps busy while a file is read (a thread
+// setting aside the room of a file to be written): a reading takes threads for the
+// others only, as the blocks of a reading wait for the slowest of its threads.
+inline std::atomic<unsigned> gCpusKeptBusy{0};
+
+// Tells the readings that start while it lives that a thread of this process keeps a
+// processor busy.
+class CpuKeptBusy final {
+  public:
+    CpuKeptBusy() { gCpusKeptBusy.fetch_add(1, std::memory_order_relaxed); }
+    ~CpuKeptBusy() { gCpusKeptBusy.fetch_sub(1, std::memory_order_relaxed); }
+    CpuKeptBusy(const CpuKeptBusy&) = delete;
+    CpuKeptBusy& operator=(const CpuKeptBusy&) = delete;
+};
+
+// The processors a reading may take: those this process may run on, less those kept
+// busy, and at least one.
+inline unsigned ReadingCpus() {
+    const unsigned cpus = UsableCpus();
+    const unsigned busy = gCpusKeptBusy.load(std::memory_order_relaxed);
+    return cpus > busy ? cpus - busy : 1;
+}
+
 // Files below this many bytes are read on one thread.
 inline constexpr std::uint64_t kParallelReadBytes = 2u << 20;
 
@@ -41,7 +64,7 @@ inline unsigned ReadingThreadsFor(std::uint64_t bytes, std::uint64_t bytesPerThr
         return 1;
     constexpr std::uint64_t kMaxThreads = 16;
     return static_cast<unsigned>(std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>({UsableCpus(), kMaxThreads, bytes / bytesPerThread})));
+        1, std::min<std::uint64_t>({ReadingCpus(), kMaxThreads, bytes / bytesPerThread})));
 }
 
 // Runs `work(k)` for k from 0 to count - 1 on up to `threads` threads (the calling one
