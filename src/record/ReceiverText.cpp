@@ -771,20 +771,25 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
     BlockRecords joined;
     const std::size_t ahead = static_cast<std::size_t>(threads) * kBlocksAheadPerThread;
 
+    // The line put together across the borders of the blocks in place is read, its
+    // points straight into their place.
+    const auto readCarried = [&] {
+        joined = BlockRecords{};
+        TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
+        Reader reader(joined, runs[0], runs[1]);
+        reader.Walk(carried);
+        for (int t = 0; t < 2; ++t) {
+            placing[t].Take(runs[t]);
+            skipped += runs[t].skipped;
+        }
+        Apply(joined, counters, params, store);
+    };
     // The line that ends in `b` (begun in the blocks before it) is read, then what `b`
     // brought goes into the records; returns the moves of its points to their place.
     const auto place = [&](Block& b, std::vector<Move>& moves) {
         AppendKept(carried, b.text.head);
         if (b.text.hasEnd) {
-            joined = BlockRecords{};
-            TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
-            Reader reader(joined, runs[0], runs[1]);
-            reader.Walk(carried);
-            for (int t = 0; t < 2; ++t) {
-                placing[t].Take(runs[t]);
-                skipped += runs[t].skipped;
-            }
-            Apply(joined, counters, params, store);
+            readCarried();
             carried = std::move(b.text.tail);
         }
         Apply(*b.records, counters, params, store);
@@ -832,18 +837,8 @@ std::size_t ReadBlocks(const Source& source, const TextReadPlan& plan, Measureme
                     place(blocks[frontier], moves);
                     done.push_back(std::move(blocks[frontier].room));
                 }
-                if (frontier == blockCount) {
-                    // The last line of the file may have no line end.
-                    TraceRun runs[2] = {placing[0].Rest(), placing[1].Rest()};
-                    joined = BlockRecords{};
-                    Reader reader(joined, runs[0], runs[1]);
-                    reader.Walk(carried);
-                    for (int t = 0; t < 2; ++t) {
-                        placing[t].Take(runs[t]);
-                        skipped += runs[t].skipped;
-                    }
-                    Apply(joined, counters, params, store);
-                }
+                if (frontier == blockCount)
+                    readCarried(); // the last line of the file may have no line end
                 if (frontier != was)
                     placed.notify_all();
             }
