@@ -67,7 +67,7 @@ struct ImportBlock {
         return std::string_view(texts).substr(item.text, item.textSize);
     }
     // A row; a run grows while no line between breaks it.
-    ImportItem& AddRow(const ImportLine& row, std::string_view text) {
+    [[gnu::always_inline]] ImportItem& AddRow(const ImportLine& row, std::string_view text) {
         if (!keepTexts && !items.empty() && items.back().kind == ImportLine::Row &&
             !items.back().hasText) {
             rows.push_back(RowOf(row));
