@@ -56,6 +56,22 @@ RAVUR_PLAIN_INLINE bool Digits(const char*& p, const char* end, bool& negative,
     return true;
 }
 
+// The nearest float to `near`, a double within a few units of its last place of one
+// that only a division gives (`exact`): the nearest float to both, unless a float's
+// halfway point lies that close (the 29 bits below a float's precision within a few
+// units of half its last place), or the number is beyond a float's normal range. There
+// false: only `exact` can tell.
+RAVUR_PLAIN_INLINE bool FloatOfNear(double near, float& out) {
+    const double magnitude = near < 0 ? -near : near;
+    if (magnitude != 0 && !(magnitude >= 1e-30 && magnitude <= 1e30))
+        return false;
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu;
+    if (below - (0x10000000u - 8) <= 16)
+        return false;
+    out = static_cast<float>(near);
+    return true;
+}
+
 } // namespace plain_decimal
 
 // A plain number as the nearest float. The digits are a whole number that a double
@@ -73,12 +89,8 @@ RAVUR_PLAIN_INLINE bool PlainDecimal(const char*& p, const char* end, float& out
     // units of a double's last place of the number, so its nearest float is the
     // number's nearest but where a float's halfway point lies that close; there the
     // exact quotient decides (a division takes many times as long as a product).
-    const double near = static_cast<double>(digits) * kInversePowers[decimals];
-    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu;
     float value;
-    if (below - (0x10000000u - 8) > 16) {
-        value = static_cast<float>(near);
-    } else {
+    if (!FloatOfNear(static_cast<double>(digits) * kInversePowers[decimals], value)) {
         // The quotient is the double nearest the number, and the nearest float to it
         // is the number's nearest unless it lies exactly halfway between two floats
         // (the 29 bits below a float's precision exactly half of its last place).

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,24 +263,144 @@ TEST(Imports, SemicolonTraceExports) {
 // (The rows of the file's first 64 KiB are all read the general way.)
 TEST(Imports, RowsThatOnlyBeginLikeTheCommonOnesAreReadTheGeneralWay) {
     constexpr int kPlain = 20000;
-    std::string rows;
-    for (int i = 0; i < kPlain; ++i)
-        rows += std::to_string(100 + i) + ";" + std::to_string(i % 50) + ";\r\n";
-    const std::string odd = "30150;30;\r\n30200;31;x\r\n30250;32;33;34;\r\n30300;33;\n"
-                            "30350;34;\r\r\n30400;35;36;\r\n";
-    const Opened o =
-        Open("Type;ESRx;\r\nx-Unit;kHz;\r\ny-Unit;dBuV;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\n"
-             "Values;" +
-             std::to_string(kPlain + 6) + ";\r\n" + rows + odd);
-    ASSERT_TRUE(o.result.opened);
-    const std::vector<std::pair<float, float>> want = {
-        {30.15f, 30.0f}, {30.3f, 33.0f}, {30.35f, 34.0f}, {30.4f, 35.0f}};
-    ASSERT_EQ(o.store.scanTrace.Size(), kPlain + want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_FLOAT_EQ(o.store.scanTrace[kPlain + i].freq, want[i].first) << i;
-        EXPECT_FLOAT_EQ(o.store.scanTrace[kPlain + i].level, want[i].second) << i;
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string (*plain)(int);
+        std::string odd;
+        std::vector<std::pair<float, float>> main, average; // after the plain rows
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {"trace export",
+         "Type;ESRx;\r\nx-Unit;kHz;\r\ny-Unit;dBuV;\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\n"
+         "Values;" +
+             std::to_string(kPlain + 7) + ";\r\n",
+         [](int i) { return std::to_string(100 + i) + ";" + std::to_string(i % 50) + ";\r\n"; },
+         // The last row is longer than a line is read: its first MiB is no row.
+         "30150;30;\r\n30200;31;x\r\n30250;32;33;34;\r\n30300;33;\n30350;34;\r\r\n30400;35;36;\r\n"
+         "30450." +
+             std::string(1 << 20, '0') + ";37;\r\n",
+         {{30.15f, 30.0f}, {30.3f, 33.0f}, {30.35f, 34.0f}, {30.4f, 35.0f}},
+         {},
+         3}, // "30200;31;x", the row of three levels and the long one
+        {"table",
+         "Frequency [kHz]\tPeak\tAvg\r\n",
+         [](int i) {
+             return " " + std::to_string(100 + i) + "  \t  " + std::to_string(i % 50) + "\t" +
+                    std::to_string(i % 40) + "\r\n";
+         },
+         // A third level, blanks around the cells and none, a missing and an empty level,
+         // LF alone, no number, a quote, a CR within the cells ignored and one before
+         // them; last a line that a CR alone ends, and the blank line after it ends the
+         // table.
+         "30150\t30\t20\t99\r\n  30200 \t 31 \t 21 \r\n30250\t32\r\n30300\t\t23\n30350\tx\t24\r\n"
+         "\"30400\"\t35\t25\r\n30450\t36\t26\tcr\rhere\r\n30500\t37\r38\r\n"
+         "30550\t39\t29\r\r\n30600\t40\t30\r\n",
+         {{30.15f, 30.0f},
+          {30.2f, 31.0f},
+          {30.25f, 32.0f},
+          {30.4f, 35.0f},
+          {30.45f, 36.0f},
+          {30.5f, 37.0f},
+          {30.55f, 39.0f}},
+         {{30.15f, 20.0f},
+          {30.2f, 21.0f},
+          {30.3f, 23.0f},
+          {30.4f, 25.0f},
+          {30.45f, 26.0f},
+          {30.55f, 29.0f}},
+         2}, // "30350\tx" and "here" ("38" a frequency without levels)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string rows;
+        for (int i = 0; i < kPlain; ++i)
+            rows += c.plain(i);
+        const Opened o = Open(c.head + rows + c.odd);
+        ASSERT_TRUE(o.result.opened);
+        const std::pair<const SpectrumTrace*, const std::vector<std::pair<float, float>>*>
+            traces[] = {{&o.store.scanTrace, &c.main}, {&o.store.avTrace, &c.average}};
+        for (const auto& [trace, want] : traces) {
+            if (want->empty())
+                continue;
+            ASSERT_EQ(trace->Size(), kPlain + want->size());
+            for (std::size_t i = 0; i < want->size(); ++i) {
+                EXPECT_FLOAT_EQ((*trace)[kPlain + i].freq, (*want)[i].first) << i;
+                EXPECT_FLOAT_EQ((*trace)[kPlain + i].level, (*want)[i].second) << i;
+            }
+        }
+        EXPECT_EQ(o.store.import.skippedRows, c.skipped);
     }
-    EXPECT_EQ(o.store.import.skippedRows, 2u); // "30200;31;x" and the row of three levels
+}
+
+// A frequency in Hz or kHz is the nearest float to the nearest double of its number
+// divided by a million or a thousand (in MHz, the nearest float to its nearest double),
+// in tables and trace exports alike: for numbers of any digits, and for those whose
+// quotient lies a hair from the halfway point between two floats.
+TEST(Imports, FrequenciesInAnyUnitAreTheNearestFloatOfTheQuotient) {
+    std::mt19937 rng(5);
+    const auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (const auto& [unit, scale] :
+         {std::pair<const char*, double>{"Hz", 1e6}, {"kHz", 1e3}, {"MHz", 1.0}}) {
+        std::vector<std::string> numbers;
+        while (numbers.size() < 40000) {
+            std::string n;
+            if (numbers.size() % 2 == 0) {
+                for (int d = 1 + below(15); d > 0; --d)
+                    n += static_cast<char>('0' + below(10));
+                if (below(4) != 0)
+                    n.insert(static_cast<std::size_t>(below(static_cast<int>(n.size()))) + 1, ".");
+            } else {
+                // Halfway between two floats of MHz from 2^-3 to 2^12, in the file's unit
+                // with as many digits as fit into fifteen, and one unit of the last either
+                // side of it.
+                const float f = std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(rng),
+                                           below(16) - 3);
+                const double mid = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
+                const double value = mid * scale;
+                const int decimals =
+                    std::max(0, 14 - static_cast<int>(std::floor(std::log10(value))));
+                const double last = std::pow(10.0, -decimals) * (below(3) - 1);
+                char text[64];
+                std::snprintf(text, sizeof text, "%.*f", decimals, value + last);
+                n = text;
+            }
+            const double mhz = std::strtod(n.c_str(), nullptr) / scale;
+            if (mhz > 0 && mhz <= 1e6)
+                numbers.push_back(n);
+        }
+        std::map<float, float> want; // as the trace keeps them: the last level of each
+        std::string table = std::string("Frequency [") + unit + "]\tPeak\r\n";
+        std::string trace = std::string("Type;ESRx;\r\nx-Unit;") + unit +
+                            ";\r\nTRACE 1:\r\nDetector;MAX PEAK;\r\nValues;" +
+                            std::to_string(numbers.size()) + ";\r\n";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const double value = std::strtod(numbers[i].c_str(), nullptr);
+            const float mhz =
+                scale == 1.0 ? static_cast<float>(value) : static_cast<float>(value / scale);
+            want[mhz] = static_cast<float>(i);
+            table += numbers[i] + "\t" + std::to_string(i) + "\r\n";
+            trace += numbers[i] + ";" + std::to_string(i) + ";\r\n";
+        }
+        for (const std::string* file : {&table, &trace}) {
+            SCOPED_TRACE(std::string(unit) + (file == &table ? " table" : " trace export"));
+            const Opened o = Open(*file);
+            ASSERT_TRUE(o.result.opened);
+            const auto points = o.store.scanTrace.Points();
+            ASSERT_EQ(points.size(), want.size());
+            std::size_t k = 0;
+            for (const auto& [freq, level] : want) {
+                if (points[k].freq != freq || points[k].level != level) {
+                    ADD_FAILURE() << "point " << k << ": " << points[k].freq << " MHz, "
+                                  << points[k].level << " dB; want " << freq << " MHz, " << level
+                                  << " dB";
+                    break;
+                }
+                ++k;
+            }
+        }
+    }
 }
 
 TEST(Imports, HeaderTextsInEitherEncodingAndCutToTheirField) {

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -361,67 +363,93 @@ DelimitedTableReader::DelimitedTableReader(const TableLayout& layout, TraceFill&
 
 namespace {
 
+// Of the eight bytes in `v`, the top bit of each that is not zero (and no other bit).
+constexpr std::uint64_t NonZeroBytes(std::uint64_t v) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    return (((v & kLow7) + kLow7) | v) & ~kLow7;
+}
+
 // The common row, read on a short way: no quotes, no unit cells, every cell that is read
-// a plain number (or an empty level cell). False where the row is anything else, which
-// the general reading then reads; where true, it gives what the general reading gives.
-bool QuickRow(const TableLayout& t, std::string_view line, ImportLine& out) {
+// a plain number (or an empty level cell). Read from `p` on, its text ends where
+// `atEnd(q)` says (the end of a line handed over, or a line end in the bytes). Returns
+// where the reading stopped (the cells after the last one read are not looked at), or
+// null where the row is anything else, which the general reading then reads; where it
+// reads one, it gives what the general reading gives.
+template <typename AtEnd>
+RAVUR_PLAIN_INLINE const char* QuickRowFrom(const TableLayout& t, const char* p, const char* end,
+                                            const AtEnd& atEnd, ImportLine& out) {
     if (t.freqUnitColumn >= 0)
-        return false;
+        return nullptr;
     const std::size_t last =
         std::max<std::size_t>({t.freqColumn, static_cast<std::size_t>(std::max(t.mainColumn, 0L)),
                                static_cast<std::size_t>(std::max(t.averageColumn, 0L))});
     // The blanks around a cell's value: a tab is one unless it splits the cells.
     const bool tabs = t.delimiter != '\t';
-    const auto blanks = [tabs](const char* p, const char* end) {
-        while (p != end && (*p == ' ' || (tabs && *p == '\t')))
-            ++p;
-        return p;
+    const auto blanks = [tabs, end, &atEnd](const char* q) {
+        // Eight bytes at a time, where there are eight: a table's columns are often
+        // aligned with runs of blanks. No blank ends a line.
+        for (; end - q >= 8; q += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, q, sizeof v);
+            std::uint64_t other = NonZeroBytes(v ^ 0x2020202020202020u);
+            if (tabs)
+                other &= NonZeroBytes(v ^ 0x0909090909090909u);
+            if (other != 0)
+                return q + std::countr_zero(other) / 8;
+        }
+        while (!atEnd(q) && (*q == ' ' || (tabs && *q == '\t')))
+            ++q;
+        return q;
     };
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    double freq = 0;
+    float freq = 0;
     bool hasFreq = false;
     for (std::size_t c = 0; c <= last; ++c) {
         const bool isFreq = c == t.freqColumn;
         const bool isMain = static_cast<long>(c) == t.mainColumn;
         if (!isFreq && !isMain && static_cast<long>(c) != t.averageColumn) {
             // A cell not read: a quote in it may hide a delimiter.
-            const char* stop = static_cast<const char*>(
-                std::memchr(p, t.delimiter, static_cast<std::size_t>(end - p)));
-            if (std::memchr(p, '"', static_cast<std::size_t>((stop ? stop : end) - p)))
-                return false;
-            if (!stop)
+            for (; !atEnd(p) && *p != t.delimiter; ++p) {
+                if (*p == '"')
+                    return nullptr;
+            }
+            if (atEnd(p))
                 break;
-            p = stop + 1;
+            ++p;
             continue;
         }
         // A cell read is a plain number between blanks, or (a level) nothing at all; a
         // quote or anything else makes it one for the general reading.
-        const char* q = blanks(p, end);
-        const bool empty = q == end || *q == t.delimiter;
+        const char* q = blanks(p);
+        const bool empty = atEnd(q) || *q == t.delimiter;
         if (isFreq) {
-            if (empty || !PlainDecimal(q, end, freq))
-                return false;
+            if (empty || !PlainDecimalInMhz(q, end, t.freqUnitInMhz, freq))
+                return nullptr;
             hasFreq = true;
         } else if (!empty) {
             float level = 0;
             if (!PlainDecimal(q, end, level))
-                return false;
+                return nullptr;
             (isMain ? out.main : out.average) = level;
             (isMain ? out.hasMain : out.hasAverage) = true;
         }
-        q = blanks(q, end);
-        if (q == end)
+        p = blanks(q);
+        if (atEnd(p))
             break; // the cells after it are missing, as empty ones are
-        if (*q != t.delimiter)
-            return false;
-        p = q + 1;
+        if (*p != t.delimiter)
+            return nullptr;
+        ++p;
     }
     if (!hasFreq)
-        return false;
+        return nullptr;
     out.kind = ImportLine::Row;
-    out.freq = ToMhz(freq, t.freqUnitInMhz);
-    return true;
+    out.freq = freq; // in MHz already
+    return p;
+}
+
+bool QuickRow(const TableLayout& t, std::string_view line, ImportLine& out) {
+    const char* const end = line.data() + line.size();
+    return QuickRowFrom(
+               t, line.data(), end, [end](const char* q) { return q == end; }, out) != nullptr;
 }
 
 } // namespace
@@ -472,9 +500,11 @@ ImportLine DelimitedTableReader::Classify(const TableLayout& layout, std::string
     return out;
 }
 
-void DelimitedTableReader::Collect(const TableLayout& layout, std::string_view line,
-                                   ImportBlock& block, std::vector<std::string_view>& fields) {
-    ImportLine l = Classify(layout, line, fields);
+namespace {
+
+// A line read, into the block as Take will want it.
+RAVUR_PLAIN_INLINE void AddToBlock(const TableLayout& layout, ImportLine& l, std::string_view line,
+                                   ImportBlock& block) {
     if (l.kind == ImportLine::Row &&
         (!PlausibleValue(l.freq) || (l.hasMain && !PlausibleValue(l.main)) ||
          (l.hasAverage && !PlausibleValue(l.average))))
@@ -488,6 +518,40 @@ void DelimitedTableReader::Collect(const TableLayout& layout, std::string_view l
     run.averages += l.hasAverage;
     run.contradicts = run.contradicts || (layout.freqUnitAssumed && l.freq > kLargestMhzValue &&
                                           layout.freqUnitInMhz == 1.0 && l.freq <= 1e12);
+}
+
+} // namespace
+
+void DelimitedTableReader::Collect(const TableLayout& layout, std::string_view line,
+                                   ImportBlock& block, std::vector<std::string_view>& fields) {
+    ImportLine l = Classify(layout, line, fields);
+    AddToBlock(layout, l, line, block);
+}
+
+const char* DelimitedTableReader::CollectPlainRow(const TableLayout& layout, const char* p,
+                                                  const char* end, ImportBlock& block) {
+    if (block.keepTexts)
+        return nullptr;
+    // The line's text ends at its first CR or LF: a CR alone ends a line too.
+    const auto atEnd = [end](const char* q) { return q == end || *q == '\r' || *q == '\n'; };
+    ImportLine l;
+    const char* q = QuickRowFrom(layout, p, end, atEnd, l);
+    if (!q)
+        return nullptr;
+    while (!atEnd(q)) // the cells after the last one read
+        ++q;
+    const char* next;
+    if (q != end && *q == '\n')
+        next = q + 1;
+    else if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
+        next = q + 2;
+    else
+        return nullptr; // the last line without an end, or one a CR alone ends
+    const std::size_t length = static_cast<std::size_t>(q - p);
+    if (length > kMaxLineBytes)
+        return nullptr; // the general reading takes only its first part
+    AddToBlock(layout, l, std::string_view(p, length), block);
+    return next;
 }
 
 void DelimitedTableReader::Take(const ImportItem& item, const ImportRow* rows,

@@ -229,6 +229,11 @@ class DelimitedTableReader final {
                                std::vector<std::string_view>& fields);
     static void Collect(const TableLayout& layout, std::string_view line, ImportBlock& block,
                         std::vector<std::string_view>& fields);
+    // The same for the line that begins at `p`, found up to its end (LF or CR LF) as a
+    // common row; returns where the next line begins, or null (nothing put in) for any
+    // other line.
+    static const char* CollectPlainRow(const TableLayout& layout, const char* p, const char* end,
+                                       ImportBlock& block);
     // The lines before the rows of numbers: the preamble, the names and the units.
     static std::size_t HeaderLines(const TableLayout& layout) {
         return layout.headerLine + (layout.namesRow ? 1 : 0) + (layout.unitRow ? 1 : 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "record/PlainDecimal.h"
 
 // What the readers of other receivers' exports share: lines that end in CR LF, LF or a
 // lone CR; fields split at a delimiter, padded with blanks and perhaps quoted; numbers
@@ -163,12 +164,41 @@ inline bool PlausibleValue(double v) {
     return v >= -1e6 && v <= 1e6;
 }
 
+// A value in Hz or kHz is divided by a million or a thousand, rounded to a double, and
+// that to a float; in other units multiplied.
 inline float ToMhz(double value, double unitInMhz) {
-    if (unitInMhz == 1e-6)
-        return static_cast<float>(value / 1e6);
-    if (unitInMhz == 1e-3)
-        return static_cast<float>(value / 1e3);
+    if (unitInMhz == 1e-6 || unitInMhz == 1e-3) {
+        // The product with the unit is within a unit or two of the quotient's last
+        // place: where no float's halfway point lies that close, it has the quotient's
+        // nearest float (a division takes many times as long as a product).
+        float near;
+        if (plain_decimal::FloatOfNear(value * unitInMhz, near))
+            return near;
+        return static_cast<float>(value / (unitInMhz == 1e-6 ? 1e6 : 1e3));
+    }
     return static_cast<float>(value * unitInMhz);
+}
+
+// A number written plainly (see PlainDecimal) in `unitInMhz` as a frequency in MHz: what
+// ToMhz gives of its nearest double, found with a single product where it can be.
+RAVUR_PLAIN_INLINE bool PlainDecimalInMhz(const char*& p, const char* end, double unitInMhz,
+                                          float& out) {
+    using namespace plain_decimal;
+    const char* q = p;
+    bool negative;
+    std::uint64_t digits;
+    int decimals;
+    if (!Digits(q, end, negative, digits, decimals))
+        return false;
+    // The powers of ten the unit divides by.
+    const int shift = unitInMhz == 1.0 ? 0 : unitInMhz == 1e-3 ? 3 : unitInMhz == 1e-6 ? 6 : -1;
+    float value;
+    if (shift < 0 ||
+        !FloatOfNear(static_cast<double>(digits) * kInversePowers[decimals + shift], value))
+        value = ToMhz(static_cast<double>(digits) / kPowers[decimals], unitInMhz);
+    out = negative ? -value : value;
+    p = q;
+    return true;
 }
 
 // The level unit a text names, in its usual spelling ("dBµV", "dBµV/m", "dBm"), for any

@@ -197,7 +197,13 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
             DelimitedTableReader reader(layout, main, average, found);
             ReadImportBlocks(
                 source, form, plan.headBytes, threads, blockBytes,
-                [](std::string_view, ImportBlock&) { return false; },
+                [&layout](auto&&... row) {
+                    // A table's line handed over whole goes to `collect`.
+                    if constexpr (sizeof...(row) == 2)
+                        return false;
+                    else
+                        return DelimitedTableReader::CollectPlainRow(layout, row...);
+                },
                 [&layout](std::string_view line, bool first, ImportBlock& block,
                           std::vector<std::string_view>& fields) {
                     DelimitedTableReader::Collect(layout, first ? WithoutUtf8Bom(line) : line,

@@ -221,8 +221,8 @@ const char* TraceExportReader::CollectPlainRow(const char* p, const char* end, I
     };
     ImportLine l;
     const char* const next = PlainRowUpTo(p, end, lineEnd, l.freq, l.main);
-    if (!next)
-        return nullptr;
+    if (!next || static_cast<std::size_t>(textEnd - p) > kMaxLineBytes)
+        return nullptr; // (a line that long the general reading takes only the start of)
     l.kind = ImportLine::Row;
     l.hasMain = true;
     block.AddRow(l, std::string_view(p, static_cast<std::size_t>(textEnd - p)));
