@@ -62,10 +62,12 @@ RAVUR_PLAIN_INLINE bool Digits(const char*& p, const char* end, bool& negative,
 // units of half its last place), or the number is beyond a float's normal range. There
 // false: only `exact` can tell.
 RAVUR_PLAIN_INLINE bool FloatOfNear(double near, float& out) {
-    const double magnitude = near < 0 ? -near : near;
-    if (magnitude != 0 && !(magnitude >= 1e-30 && magnitude <= 1e30))
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(near);
+    // Zero, or from 2^-100 to below 2^101 (a double's exponent is biased by 1023).
+    const auto exponent = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+    if (exponent - 923u > 200u && (bits << 1) != 0)
         return false;
-    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu;
+    const std::uint64_t below = bits & 0x1FFFFFFFu;
     if (below - (0x10000000u - 8) <= 16)
         return false;
     out = static_cast<float>(near);

@@ -15,27 +15,48 @@
 namespace {
 std::atomic<std::uint64_t> lastGeneration{0};
 
-// The room of a large read is written once from end to end, by several threads at once:
-// in pages of 2 MiB the system sets it up (and gives it back at the end) in a few
-// hundred steps instead of one for every 4 KiB. Only the pages written cost memory, but
-// the last of them all of its 2 MiB, which only in a room this large is little beside
-// what the points take (a few hundredths of a byte a point).
-void AskForLargePages(void* at, std::size_t bytes) {
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+// Asks for pages of 2 MiB in the memory from `begin` to `end`, both on such a page's
+// border: the system sets them up (and gives them back at the end) in a step each
+// instead of one for every 4 KiB, which costs several microseconds here.
+void AskForLargePages(std::uintptr_t begin, std::uintptr_t end) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    if (bytes < std::size_t{128} << 20)
-        return;
-    const std::uintptr_t begin =
-        (reinterpret_cast<std::uintptr_t>(at) + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(kLargePage - 1);
     if (begin < end)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint only
 #else
-    (void)at;
-    (void)bytes;
+    (void)begin;
+    (void)end;
 #endif
 }
+
+std::uintptr_t LargePageBelow(const void* at) {
+    return reinterpret_cast<std::uintptr_t>(at) & ~(kLargePage - 1);
+}
+std::uintptr_t LargePageAbove(const void* at) {
+    return (reinterpret_cast<std::uintptr_t>(at) + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+// The room of a large read is written once from end to end, by several threads at once,
+// in large pages. Only the pages written cost memory, but the last of them all of its
+// 2 MiB, which only in a room this large is little beside what the points take (a few
+// hundredths of a byte a point).
+void AskForLargePagesInRoom(void* at, std::size_t bytes) {
+    if (bytes >= std::size_t{128} << 20)
+        AskForLargePages(LargePageAbove(at), LargePageBelow(static_cast<char*>(at) + bytes));
+}
 } // namespace
+
+std::pair<std::uintptr_t, std::uintptr_t> LargePagesAhead::Ask(const void* written,
+                                                               const void* expected) {
+    const std::uintptr_t begin = std::max(asked_, LargePageAbove(written));
+    const std::uintptr_t end = LargePageBelow(expected);
+    if (begin >= end)
+        return {0, 0};
+    AskForLargePages(begin, end);
+    asked_ = end;
+    return {begin, end};
+}
 
 // A new number is drawn only when one is asked for after a change, not at every change.
 std::uint64_t SpectrumTrace::Generation() const {
@@ -72,7 +93,7 @@ std::span<SpectrumTrace::Point> SpectrumTrace::BeginAppend(std::size_t count) {
     appendFrom_ = points_.size();
     points_.reserve(appendFrom_ + count);
     points_.resize(appendFrom_ + count);
-    AskForLargePages(points_.data() + appendFrom_, count * sizeof(Point));
+    AskForLargePagesInRoom(points_.data() + appendFrom_, count * sizeof(Point));
     return {points_.data() + appendFrom_, count};
 }
 

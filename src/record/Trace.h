@@ -104,6 +104,21 @@ class SpectrumTrace final {
     mutable bool changed_ = false; // since generation_ was taken
 };
 
+// Asks for large pages in a room ahead of its writing (a hint to the system, which sets
+// up a page of 2 MiB in one step instead of 512 of 4 KiB each): each call tells up to
+// where the room is written, or being written, and up to where it is expected to be
+// written, every byte of it; the large pages wholly between them that no call asked for
+// yet are asked for. A large page costs all of its memory once any of it is written, so
+// only the pages the points are expected to fill are asked for, never the one they end in.
+class LargePagesAhead final {
+  public:
+    // The memory asked for, from the first byte to the end (both zero for none).
+    std::pair<std::uintptr_t, std::uintptr_t> Ask(const void* written, const void* expected);
+
+  private:
+    std::uintptr_t asked_ = 0; // up to where the pages were asked for
+};
+
 // Points in order of frequency, in runs side by side in a room (each run at its place,
 // the first at the start of the room, gaps between them allowed), some frequencies
 // given more than once: each is kept once, at its first place, with its last level, as

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "record/Trace.h"
@@ -235,6 +236,38 @@ TEST(SpectrumTrace, SortingParkedPointsOnThreadsIsSortingThemOnOne) {
         ASSERT_EQ(got, (std::vector<std::pair<float, float>>(reference.begin(), reference.end())))
             << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Large pages are asked for ahead of the writing of a room, only those the points are
+// expected to fill wholly (never the one partly written, nor the one they end in), and
+// each once however often the reader tells how far it expects them.
+TEST(LargePagesAhead, AsksOnlyForThePagesThePointsAreToFillAndEachOnce) {
+    constexpr std::uintptr_t kPage = 2u << 20;
+    // Room to point into (address space only: nothing of it is written).
+    const std::unique_ptr<char[]> room(new char[10 * kPage]);
+    const std::uintptr_t base =
+        (reinterpret_cast<std::uintptr_t>(room.get()) + kPage - 1) & ~(kPage - 1);
+    const auto at = [&](double pages) {
+        return reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(pages * kPage));
+    };
+    using Range = std::pair<std::uintptr_t, std::uintptr_t>;
+    const auto pages = [&](std::uintptr_t from, std::uintptr_t to) {
+        return Range{base + from * kPage, base + to * kPage};
+    };
+    LargePagesAhead ahead;
+    // Written into the first page, expected half into the fourth: the second and third.
+    EXPECT_EQ(ahead.Ask(at(0.1), at(3.5)), pages(1, 3));
+    // Further on, expected no further than asked: nothing.
+    EXPECT_EQ(ahead.Ask(at(1.2), at(3.9)), Range(0, 0));
+    // Expected further: the pages after those asked for, up to the one they end in.
+    EXPECT_EQ(ahead.Ask(at(1.5), at(6.0)), pages(3, 6));
+    // Written past what was asked: from the next page on only.
+    EXPECT_EQ(ahead.Ask(at(7.25), at(9.0)), pages(8, 9));
+    EXPECT_EQ(ahead.Ask(at(9.0), at(9.0)), Range(0, 0));
 }
 
 } // namespace

@@ -58,6 +58,21 @@ TraceFill::Piece& TraceFill::Take(std::size_t count) {
     return piece;
 }
 
+void TraceFill::Expect(std::size_t points) {
+    const std::size_t to = used_ + std::min(points, room_.size() - used_);
+    ahead_.Ask(room_.data() + used_, room_.data() + to);
+}
+
+void TraceFill::ExpectAtTheRate(std::uint64_t bytesTaken, std::uint64_t bytesLeft) {
+    // From a thirty-second of the file on, and then seven eighths of the rate, so that
+    // rows that vary a little in length ask for no page the points do not fill.
+    const std::size_t taken = used_ - from_;
+    if (bytesTaken == 0 || bytesTaken < (bytesTaken + bytesLeft) / 32)
+        return;
+    const double rate = static_cast<double>(taken) / static_cast<double>(bytesTaken);
+    Expect(static_cast<std::size_t>(rate * static_cast<double>(bytesLeft) * 7 / 8));
+}
+
 void TraceFill::Discard() {
     from_ = used_;
     firstPiece_ = pieces_.size();
@@ -109,6 +124,9 @@ void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
     SpectrumTrace::Point* const to = m.piece->at;
     std::size_t n = 0, holes = 0;
     bool ascending = true, ordered = true, contradicted = false;
+    // The frequency before, kept here rather than read back from the room. (After a
+    // hole the piece's order is not looked at: the commit sorts what has holes.)
+    float before = -std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < m.count; ++i) {
         const ImportRow& row = m.rows[i];
         float value;
@@ -128,8 +146,9 @@ void Fill(const RowMove& m, MoveFindings& found, const Level& level, bool all) {
         } else {
             mhz = static_cast<float>(row.freq); // a table's, in MHz already
         }
-        ascending = ascending && (n == 0 || to[n - 1].freq < mhz);
-        ordered = ordered && (n == 0 || to[n - 1].freq <= mhz);
+        ascending &= before < mhz;
+        ordered &= before <= mhz;
+        before = mhz;
         to[n++] = {mhz, value};
     }
     m.piece->ascending = ascending;

@@ -231,6 +231,7 @@ void ReadImportBlocks(const Source& source, const LineForm& form, std::uint64_t 
             lines.rows.reserve(static_cast<std::size_t>(
                 std::min<std::uint64_t>(b.to - b.from, kMaxReservedBlockBytes) / 4 + 1));
             lines.keepTexts = b.from < headBytes;
+            lines.end = b.to;
             std::vector<std::string_view> fields;
             bool first = b.from == begin;
             const auto one = [&](std::string_view line) {

@@ -52,6 +52,7 @@ struct ImportItem {
     bool hasText = false;
 };
 struct ImportBlock {
+    std::uint64_t end = 0; // where the block's bytes end in the file
     std::vector<ImportRow> rows;
     std::vector<ImportItem> items;
     std::string texts;
@@ -108,6 +109,12 @@ class TraceFill final {
 
     // Room for the next `count` points.
     Piece& Take(std::size_t count);
+    // At least `points` more points are expected to be taken: the memory they will fill
+    // is asked for in large pages, before any of it is written.
+    void Expect(std::size_t points);
+    // The points so far came from `bytesTaken` bytes: the `bytesLeft` still to come are
+    // expected to bring nearly as many a byte (once enough of them tell).
+    void ExpectAtTheRate(std::uint64_t bytesTaken, std::uint64_t bytesLeft);
     // The points taken so far are no part of the trace (a better trace replaces them).
     void Discard();
     // Some piece holds a row that gave no point, in its place: it is left out.
@@ -125,6 +132,7 @@ class TraceFill final {
     std::size_t firstPiece_ = 0;
     std::atomic<bool> holes_{false};
     bool committed_ = false;
+    LargePagesAhead ahead_;
 };
 
 // The filling of one piece of a trace from the rows of a block, done outside the order

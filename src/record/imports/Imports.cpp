@@ -212,6 +212,9 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
                 [&](const ImportBlock& block, std::vector<RowMove>& moves) {
                     for (const ImportItem& item : block.items)
                         reader.Take(item, block.rows.data(), block.Text(item), moves);
+                    // A table states no count of its rows: the rows so far tell.
+                    for (TraceFill* fill : {&main, &average})
+                        fill->ExpectAtTheRate(block.end - form.origin, size - block.end);
                 },
                 moved);
             reader.Finish();

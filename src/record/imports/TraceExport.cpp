@@ -377,6 +377,7 @@ void TraceExportReader::StartValues(long count) {
         found_.unused.push_back(label);
     if (target) {
         target_ = target;
+        target->Expect(static_cast<std::size_t>(count)); // the values the file says will come
         std::string unitName = FrequencyUnitName(valuesUnit_);
         if (valuesAssumed_)
             unitName += " (assumed)";
