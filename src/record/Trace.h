@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -87,6 +88,25 @@ class SpectrumTrace final {
                 ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
             else
                 ::new (static_cast<void*>(p)) U;
+        }
+        // Room for many points begins on the border of a large page (2 MiB), so that
+        // its first pages can be large ones too: from a size that the C library maps
+        // on its own anyway (smaller rooms it may keep for use again when freed, which
+        // an alignment would prevent).
+        static constexpr std::size_t kAlignedFrom = (std::size_t{64} << 20) / sizeof(T);
+        static constexpr std::align_val_t kAlignment{std::size_t{2} << 20};
+        T* allocate(std::size_t n) {
+            if (n < kAlignedFrom)
+                return std::allocator<T>::allocate(n);
+            if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+                throw std::bad_array_new_length();
+            return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+        }
+        void deallocate(T* p, std::size_t n) {
+            if (n < kAlignedFrom)
+                std::allocator<T>::deallocate(p, n);
+            else
+                ::operator delete(p, kAlignment);
         }
     };
 

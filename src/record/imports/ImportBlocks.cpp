@@ -63,14 +63,16 @@ void TraceFill::Expect(std::size_t points) {
     ahead_.Ask(room_.data() + used_, room_.data() + to);
 }
 
-void TraceFill::ExpectAtTheRate(std::uint64_t bytesTaken, std::uint64_t bytesLeft) {
-    // From a thirty-second of the file on, and then seven eighths of the rate, so that
-    // rows that vary a little in length ask for no page the points do not fill.
-    const std::size_t taken = used_ - from_;
-    if (bytesTaken == 0 || bytesTaken < (bytesTaken + bytesLeft) / 32)
+void TraceFill::ExpectAtTheRate(std::size_t coming, std::uint64_t bytesRead, std::uint64_t bytes) {
+    if (bytesRead == 0 || bytesRead > bytes)
         return;
-    const double rate = static_cast<double>(taken) / static_cast<double>(bytesTaken);
-    Expect(static_cast<std::size_t>(rate * static_cast<double>(bytesLeft) * 7 / 8));
+    // All but a thirty-second of the points at that rate, so that rows that vary a
+    // little in length ask for no page the points do not fill.
+    const double all = static_cast<double>(used_ - from_ + coming) * static_cast<double>(bytes) /
+                       static_cast<double>(bytesRead) * 31 / 32;
+    const std::size_t taken = used_ - from_;
+    if (all > static_cast<double>(taken))
+        Expect(static_cast<std::size_t>(std::min(all - static_cast<double>(taken), 1e18)));
 }
 
 void TraceFill::Discard() {

@@ -112,9 +112,10 @@ class TraceFill final {
     // At least `points` more points are expected to be taken: the memory they will fill
     // is asked for in large pages, before any of it is written.
     void Expect(std::size_t points);
-    // The points so far came from `bytesTaken` bytes: the `bytesLeft` still to come are
-    // expected to bring nearly as many a byte (once enough of them tell).
-    void ExpectAtTheRate(std::uint64_t bytesTaken, std::uint64_t bytesLeft);
+    // The points taken so far and the next `coming` (about to be taken) are those of the
+    // first `bytesRead` of the file's `bytes`: the rest is expected to bring nearly as
+    // many a byte.
+    void ExpectAtTheRate(std::size_t coming, std::uint64_t bytesRead, std::uint64_t bytes);
     // The points taken so far are no part of the trace (a better trace replaces them).
     void Discard();
     // Some piece holds a row that gave no point, in its place: it is left out.

@@ -210,11 +210,17 @@ void ReadOnce(const ImportPlan& plan, const Source& source, const ImportReadPlan
                                                   block, fields);
                 },
                 [&](const ImportBlock& block, std::vector<RowMove>& moves) {
+                    // A table states no count of its rows: the rows so far tell, before
+                    // this block's points are written.
+                    std::size_t mains = 0, averages = 0;
+                    for (const ImportItem& item : block.items) {
+                        mains += item.mains;
+                        averages += item.averages;
+                    }
+                    main.ExpectAtTheRate(mains, block.end - form.origin, size - form.origin);
+                    average.ExpectAtTheRate(averages, block.end - form.origin, size - form.origin);
                     for (const ImportItem& item : block.items)
                         reader.Take(item, block.rows.data(), block.Text(item), moves);
-                    // A table states no count of its rows: the rows so far tell.
-                    for (TraceFill* fill : {&main, &average})
-                        fill->ExpectAtTheRate(block.end - form.origin, size - block.end);
                 },
                 moved);
             reader.Finish();
