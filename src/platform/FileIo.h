@@ -323,18 +323,21 @@ template <char kEnd = '\n', typename OnLine>
 bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end, OnLine&& onLine) {
     if (begin >= end)
         return true;
+    // Of the bytes outside the range, only those up to a line end are wanted: they are
+    // read in small pieces, each larger than the one before (lines are mostly short).
+    constexpr std::size_t kFirstPieceOutside = 256;
     if (begin > 0) {
         // The first line begins after the first LF at begin - 1 or later; without one
         // before end - 1, no line begins in the range.
         char probe[4096];
+        std::size_t piece = kFirstPieceOutside;
         const std::uint64_t last = end - 1;
         std::uint64_t at = begin - 1;
         for (;;) {
             if (at >= last)
                 return true;
             const std::size_t n = file.ReadAt(
-                at, probe,
-                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, last - at)));
+                at, probe, static_cast<std::size_t>(std::min<std::uint64_t>(piece, last - at)));
             if (n == 0)
                 return true;
             if (const void* nl = std::memchr(probe, kEnd, n)) {
@@ -342,14 +345,19 @@ bool ForEachLineIn(const InputFile& file, std::uint64_t begin, std::uint64_t end
                 break;
             }
             at += n;
+            piece = std::min(piece * 4, sizeof probe);
         }
         begin = at + 1;
     }
     std::uint64_t offset = begin;
+    std::size_t piece = kFirstPieceOutside; // the next read after the range's end
     const auto read = [&](char* to, std::size_t size) {
-        const std::size_t aligned =
-            kLineReadBytes - static_cast<std::size_t>(offset % kLineReadBytes);
-        const std::size_t got = file.ReadAt(offset, to, std::min(size, aligned));
+        std::size_t want = kLineReadBytes - static_cast<std::size_t>(offset % kLineReadBytes);
+        if (offset >= end) {
+            want = std::min(want, piece);
+            piece = std::min(piece * 4, kLineReadBytes);
+        }
+        const std::size_t got = file.ReadAt(offset, to, std::min(size, want));
         offset += got;
         return got;
     };
