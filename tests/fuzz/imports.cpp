@@ -60,6 +60,23 @@ std::string ReadDifference(const ImportedMeasurement& a, const ImportedMeasureme
     return out;
 }
 
+// Where the lines that a table's reader takes with their text end (its preamble, names
+// and units; a line end is CR, LF or CR LF); 0 for a trace export, whose reader takes
+// the text of every line it needs anyway.
+std::uint64_t HeaderEnd(const ImportPlan& plan, std::string_view bytes) {
+    if (plan.format != ImportFormat::DelimitedTable)
+        return 0;
+    std::size_t lines = DelimitedTableReader::HeaderLines(plan.table);
+    std::size_t at = 0;
+    for (; lines > 0 && at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
+            ++at;
+        if (bytes[at] == '\r' || bytes[at] == '\n')
+            --lines;
+    }
+    return at;
+}
+
 bool SameImport(const ImportInfo& a, const ImportInfo& b) {
     return a.format == b.format && a.levelUnit == b.levelUnit &&
            a.frequencyUnit == b.frequencyUnit && a.unused == b.unused &&
@@ -83,6 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadDifference(whole, blocked).empty(),
                "blocks of " + std::to_string(block) +
                    " bytes read otherwise than one block: " + ReadDifference(whole, blocked));
+
+    // The rows after the header read on their short way wherever they can be (not only
+    // after the first 64 KiB): as the general reading reads them.
+    if (plan.encoding == TextEncoding::Bytes) {
+        ImportPlan rowsAfterHeader = plan;
+        rowsAfterHeader.headBytes = std::min(plan.headBytes, HeaderEnd(plan, bytes));
+        const ImportedMeasurement shortWay =
+            ReadImportedMeasurement(rowsAfterHeader, bytes, {3, block});
+        FUZZ_CHECK(ReadDifference(whole, shortWay).empty(),
+                   "the rows read on the short way read otherwise: " +
+                       ReadDifference(whole, shortWay));
+    }
 
     Records fromBuffer = DefaultRecords();
     resetOnOpen(fromBuffer.params, fromBuffer.store);
