@@ -90,7 +90,9 @@ class LevelTexts final {
             e.length = static_cast<std::uint8_t>(r.ptr - e.text);
             e.bits = bits;
         }
-        std::memcpy(to, e.text, e.length);
+        // A copy of a fixed size is a few moves, of the text's own size a call: the room
+        // of a row has space for it.
+        std::memcpy(to, e.text, 16);
         return to + e.length;
     }
 
