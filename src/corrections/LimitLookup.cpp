@@ -1,5 +1,15 @@
 #include "corrections/LimitLookup.h"
 
+#include <cmath>
+
+double SlopeLevel(double f0, double level0, double f1, double level1, double f) {
+    // The standards write their slopes as straight lines over log f. Frequencies that are
+    // no logarithm's (a table of its own with 0 or less in it) keep the straight line in f.
+    const double t =
+        f0 > 0 && f > 0 && f1 > f0 ? std::log(f / f0) / std::log(f1 / f0) : (f - f0) / (f1 - f0);
+    return level0 + t * (level1 - level0);
+}
+
 double LookupLimit(const LimitTable& table, float f, int line) {
     const float* F = table.limitFreq; // F[100] is always 0
     const float* L = table.limitLevel;
@@ -24,10 +34,8 @@ double LookupLimit(const LimitTable& table, float f, int line) {
                 return F[c] <= f ? L[c] : 0.0;
             if (F[i] > F[i - 1])
                 return L[i];
-            if (F[i] == F[i - 1]) {
-                double f0 = F[i - 1], f1 = F[i + 1];
-                return L[i - 1] + (f - f0) / (f1 - f0) * (double(L[i]) - double(L[i - 1]));
-            }
+            if (F[i] == F[i - 1])
+                return SlopeLevel(F[i - 1], L[i - 1], F[i + 1], L[i], f);
             // The first point of the average line, met by a search that began before it.
             continue;
         }

@@ -75,7 +75,8 @@ double CurveLevel(const LimitBand& band, double f) {
     return band.fromLevel + (band.toLevel - band.fromLevel) * share;
 }
 
-// The lookup interpolates linearly in f, the curve is linear in ln f. Over one segment
+// The chain is as fine as a lookup straight in f would need: that lookup interpolated
+// linearly in f, the curve is linear in ln f. Over one segment
 // spanning u in ln f, the chord misses ln f by at most ln((e^u - 1)/u) - 1 + u/(e^u - 1);
 // the fewest equal segments that keep it within the tolerance.
 int SlopeSegments(const LimitBand& band) {

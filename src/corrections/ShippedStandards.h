@@ -36,8 +36,10 @@ std::span<const ShippedStandard> ShippedStandards();
 const ShippedStandard* FindShippedStandard(std::string_view fileName);
 
 // The limit standard file of a definition, byte for byte as it is shipped. A sloped
-// band is written as a chain of sloped segments whose ends lie on the curve, close
-// enough that the lookup's linear interpolation stays within 0.02 dB of it. Where a
+// band is written as a chain of sloped segments whose ends lie on the curve; the lookup,
+// straight over log f as the curve is, follows it exactly. (The chain is as fine as a
+// lookup straight in f once needed to stay within 0.02 dB; the files keep it, so that
+// they stay what earlier versions shipped and read the same anywhere.) Where a
 // line steps up, the higher level begins one float above the band edge, so that the
 // edge itself keeps the lower limit. Empty when the points do not fit the table.
 std::string ShippedStandardFile(const ShippedStandard& standard);

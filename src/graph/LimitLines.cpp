@@ -1,10 +1,17 @@
 #include "graph/LimitLines.h"
 
+#include <algorithm>
+
+#include "corrections/LimitLookup.h"
 #include "graph/PlotFrame.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 
 namespace {
+
+// On a linear axis a slope is drawn as a curve, a vertex about this many pixels apart.
+constexpr int kCurvePixels = 3;
+constexpr int kMaxCurvePieces = 256;
 
 // Entries past the end of the table count as 0.
 struct Table {
@@ -65,14 +72,20 @@ void DrawLimitLine(const PlotView& view, int start, int which, double f0, double
         }
         const double fa = t.F(i), fc = t.F(i + 2);
         const double la = t.L(i), lb = t.L(i + 1);
-        auto slopeAt = [&](double g) { return la + (lb - la) * (g - fa) / (fc - fa); };
+        // Straight over log f as the lookup has it: a straight line on a logarithmic axis,
+        // a curve on a linear one.
+        auto slopeAt = [&](double g) { return SlopeLevel(fa, la, fc, lb, g); };
+        double ga = fa;
         int xa = x(t.F(i)), ya = y(la);
         if (i == start && fa <= f0 && f0 < fc) {
+            ga = f0;
             xa = 0;
             ya = y(slopeAt(f0));
         }
+        double gc = fc;
         int xc, yc;
         if (f1 < fc) {
+            gc = f1;
             xc = w;
             yc = y(slopeAt(f1));
         } else {
@@ -80,7 +93,16 @@ void DrawLimitLine(const PlotView& view, int start, int which, double f0, double
             yc = y(lb);
         }
         if (xa <= w && xc <= w) {
-            segment(xa, ya, xc, yc);
+            dc.MoveTo(rect.left + xa, rect.top + ya);
+            if (p.logFreqAxis != 1) {
+                // A vertex every few pixels keeps the curve within a pixel of its value.
+                const int pieces = std::clamp((xc - xa) / kCurvePixels, 1, kMaxCurvePieces);
+                for (int k = 1; k < pieces; ++k) {
+                    const double g = ga + (gc - ga) * k / pieces;
+                    stepTo(x(static_cast<float>(g)), y(slopeAt(g)));
+                }
+            }
+            stepTo(xc, yc);
             if (t.L(i + 1) != t.L(i + 2) && t.F(i + 2) <= f1)
                 stepTo(xc, y(t.L(i + 2)));
         }

@@ -155,7 +155,7 @@ TEST(BatchCommand, NamesEachOutputByItsFile) {
 struct Lab {
     TempDir dir;
     std::string folder = dir.MakeWorkingFolder();
-    std::string failing = SamplePath("sample.bsa"); // AV over its limit by 0.033 dB
+    std::string failing = SamplePath("sample.bsa"); // AV over its limit by 1.439 dB
     std::string noLimit = dir.File("nolimit.bsa");
     std::string missing = dir.File("missing.bsa");
     MeasurementParams params{};
@@ -184,7 +184,7 @@ struct Lab {
 
 TEST(CheckCommand, OneLineAFileAndTheWorstStatusOfAll) {
     Lab lab;
-    const std::string fail = lab.failing + ": FAIL worst AV +0.033 dB at 0.330 MHz\n";
+    const std::string fail = lab.failing + ": FAIL worst AV +1.439 dB at 0.330 MHz\n";
     const std::string none = lab.noLimit + ": none (no limit)\n";
     const struct {
         Words files;

@@ -74,21 +74,21 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
                          "remark: L1,230V/50Hz,满载\n"
                          "detector: 2 (peak)\n"
                          "rows: list index frequency(MHz) level limit margin\n"
-                         "QP 0 0.200 58.450 64.571 -6.121\n"
-                         "QP 1 0.330 54.310 60.857 -6.547\n"
+                         "QP 0 0.200 58.450 63.611 -5.161\n"
+                         "QP 1 0.330 54.310 59.451 -5.141\n"
                          "QP 2 0.925 44.980 56.000 -11.020\n"
                          "QP 3 2.045 36.890 56.000 -19.110\n"
                          "QP 4 11.550 42.850 60.000 -17.150\n"
                          "QP 5 15.115 35.070 60.000 -24.930\n"
-                         "AV 0 0.200 53.400 54.571 -1.171\n"
-                         "AV 1 0.330 50.890 50.857 0.033\n"
+                         "AV 0 0.200 53.400 53.611 -0.211\n"
+                         "AV 1 0.330 50.890 49.451 1.439\n"
                          "AV 2 0.925 41.740 46.000 -4.260\n"
                          "AV 3 2.045 34.590 46.000 -11.410\n"
                          "AV 4 11.550 40.530 50.000 -9.470\n"
                          "AV 5 15.115 30.350 50.000 -19.650\n"
                          "verdict: FAIL\n"
-                         "worst QP: 0 0.200 58.450 64.571 -6.121\n"
-                         "worst AV: 1 0.330 50.890 50.857 0.033\n");
+                         "worst QP: 1 0.330 54.310 59.451 -5.141\n"
+                         "worst AV: 1 0.330 50.890 49.451 1.439\n");
     EXPECT_EQ(err.str(), "");
 }
 
@@ -102,17 +102,18 @@ TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
         const char* row;
         const char* verdict;
     } cases[] = {
-        {64.5715f, true, "QP 0 0.200 64.572 64.571 0.000\n", "verdict: PASS\n"},
-        {64.5725f, true, "QP 0 0.200 64.573 64.571 0.001\n", "verdict: FAIL\n"},
-        {NAN, true, "QP 0 0.200 nan 64.571 nan\n", "verdict: UNKNOWN\n"},
-        {64.5715f, false, "QP 0 0.200 64.572\n", "verdict: none\n"},
+        {63.611f, true, "QP 0 0.200 63.611 63.611 0.000\n", "verdict: PASS\n"},
+        {63.6116f, true, "QP 0 0.200 63.612 63.611 0.001\n", "verdict: FAIL\n"},
+        {NAN, true, "QP 0 0.200 nan 63.611 nan\n", "verdict: UNKNOWN\n"},
+        {63.611f, false, "QP 0 0.200 63.611\n", "verdict: none\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         MeasurementParams params{};
         DataStore store;
         if (c.limit) {
-            // The QP line slopes from 66 at 0.15 MHz to 56 at 0.5 MHz: 64.571429 at 0.2.
+            // The QP line slopes from 66 at 0.15 MHz to 56 at 0.5 MHz, straight over log f:
+            // 63.610560 at 0.2.
             const float line[][2] = {{0.15f, 66}, {0.15f, 56}, {0.5f, 56}};
             for (int i = 0; i < 3; ++i) {
                 store.limits.limitFreq[i] = line[i][0];
@@ -580,7 +581,7 @@ TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
     EXPECT_TRUE(csv.starts_with("frequency (MHz),main level,average level\n0.15,"))
         << csv.substr(0, 80);
     EXPECT_TRUE(Has(csv, "\n\nlist,index,frequency (MHz),level,limit,margin\n"
-                         "QP,0,0.200,58.450,64.571,-6.121\n"));
+                         "QP,0,0.200,58.450,63.611,-5.161\n"));
     EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\nverdict,FAIL\n"));
     // One row a frequency: the sample's traces share theirs.
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12 + 1);

@@ -126,7 +126,7 @@ TEST(InfoJson, SeveralFilesAreJsonLinesAndCheckGivesTheVerdict) {
         const json& worst = objects[0]["worst"];
         EXPECT_EQ(worst["list"], "AV");
         EXPECT_EQ(worst["frequency"].get<float>(), 0.33f);
-        EXPECT_EQ(FormatFixed(worst["margin"].get<double>(), 3), "0.033");
+        EXPECT_EQ(FormatFixed(worst["margin"].get<double>(), 3), "1.439");
         EXPECT_TRUE(objects[1]["worst"].is_null());
         EXPECT_TRUE(Has(err.str(), "cannot open " + dir.File("missing.bsa")));
     }

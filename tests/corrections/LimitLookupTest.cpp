@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -40,16 +41,18 @@ TEST(LookupLimit, FlatSlopedAndStepSegmentsOfClassBOnBothLines) {
         const char* qp;
         const char* av;
     } cases[] = {
-        {0.1f, "0.000", "0.000"},    {0.15f, "66.000", "56.000"},  {0.3f, "61.714", "51.714"},
+        {0.1f, "0.000", "0.000"},    {0.15f, "66.000", "56.000"},  {0.3f, "60.243", "50.243"},
         {0.5f, "56.000", "46.000"},  {4.999f, "56.000", "46.000"}, {5.0f, "60.000", "50.000"},
         {10.0f, "60.000", "50.000"}, {30.0f, "60.000", "50.000"},  {31.0f, "0.000", "0.000"}};
     for (const auto& c : cases) {
         EXPECT_EQ(At(kClassB, c.f, kQpLine), c.qp) << c.f;
         EXPECT_EQ(At(kClassB, c.f, kAvLine), c.av) << c.f;
     }
-    // Sloped results are computed in double precision and not rounded to float.
-    double expected =
-        66.0 + (double(0.3f) - double(0.15f)) / (double(0.5f) - double(0.15f)) * -10.0;
+    // Sloped results are straight over log f, as the standards write their slopes (a
+    // straight line in f gave 61.714 at 0.3 MHz), in double precision and not rounded to
+    // float.
+    double expected = 66.0 + std::log(double(0.3f) / double(0.15f)) /
+                                 std::log(double(0.5f) / double(0.15f)) * -10.0;
     EXPECT_EQ(LookupLimit(kClassB, 0.3f, kQpLine), expected);
     // Any line other than 1 is the QP line.
     EXPECT_EQ(LookupLimit(kClassB, 0.3f, 7), LookupLimit(kClassB, 0.3f, kQpLine));
@@ -78,7 +81,7 @@ TEST(LookupLimit, TablesWithoutAnswers) {
 
 TEST(LookupLimit, AQpOnlyTableAnswersTheAvLineToo) {
     LimitTable qp = Table({{0.15f, 66}, {0.15f, 56}, {0.5f, 56}, {5, 60}, {30, 60}});
-    EXPECT_EQ(At(qp, 0.3f, kAvLine), "61.714");
+    EXPECT_EQ(At(qp, 0.3f, kAvLine), "60.243");
     EXPECT_EQ(At(qp, 30.0f, kAvLine), "60.000");
 }
 
@@ -88,9 +91,12 @@ TEST(LookupLimit, TwoPointsAtOneFrequencyBeginASlopeNotAStep) {
         float f;
         const char* qp;
     } cases[] = {
-        {0.3f, "66.000"}, {1.0f, "56.000"}, {5.0f, "56.000"}, {10.0f, "56.800"}, {30.0f, "60.000"}};
+        {0.3f, "66.000"}, {1.0f, "56.000"}, {5.0f, "56.000"}, {10.0f, "57.547"}, {30.0f, "60.000"}};
     for (const auto& c : cases)
         EXPECT_EQ(At(t, c.f, kQpLine), c.qp) << c.f;
+    // A slope over frequencies that have no logarithm stays straight in f.
+    LimitTable negative = Table({{-1, 40}, {-1, 50}, {9, 50}});
+    EXPECT_EQ(At(negative, 4.0f, kQpLine), "45.000");
 }
 
 TEST(LookupLimit, AQpSearchWalksIntoTheAvLine) {

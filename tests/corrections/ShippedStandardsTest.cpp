@@ -65,7 +65,8 @@ LimitTable LoadShipped(const ShippedStandard& s) {
 }
 
 // Every shipped file, as the program reads and looks it up, gives the standard's limit
-// within 0.05 dB everywhere in its band, the lower limit on every step, its top level
+// within 0.001 dB everywhere in its band (each chained slope is straight over log f, as
+// the curve is), the lower limit on every step, its top level
 // at the top frequency, and no limit outside the band.
 TEST(ShippedStandards, EveryFileFollowsItsStandardAcrossTheBand) {
     double worst = 0.0;
@@ -83,7 +84,7 @@ TEST(ShippedStandards, EveryFileFollowsItsStandardAcrossTheBand) {
                     EXPECT_EQ(got, 0.0) << s.name << " line " << line << " at " << f;
                     continue;
                 }
-                EXPECT_NEAR(got, want, 0.05) << s.name << " line " << line << " at " << f;
+                EXPECT_NEAR(got, want, 0.001) << s.name << " line " << line << " at " << f;
                 worst = std::max(worst, std::abs(got - want));
             }
         }

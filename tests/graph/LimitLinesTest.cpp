@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "corrections/CorrectionTable.h"
+#include "corrections/LimitLookup.h"
 #include "graph/LimitLines.h"
 #include "graph/PlotFrame.h"
 #include "GraphFixture.h"
@@ -21,6 +23,12 @@ Chains Relative(Chains chains, const Rect& rect) {
 const std::initializer_list<std::pair<float, float>> kClassB = {
     {0.15f, 66}, {0.15f, 56}, {0.5f, 56}, {5, 60}, {30, 60},
     {0.15f, 56}, {0.15f, 46}, {0.5f, 46}, {5, 50}, {30, 50}};
+
+LimitTable kClassBTable() {
+    GraphFixture g;
+    g.Limits(kClassB);
+    return g.store.limits;
+}
 
 TEST(LimitLines, SlopeFlatStepAndFlatOnBothLines) {
     GraphFixture g;
@@ -49,8 +57,9 @@ TEST(LimitLines, ZoomedEndsAreClampedToTheBorders) {
     DrawLimitLines(start.View(), start.rect, start.dc, 0);
     auto qp = Relative(start.dc.Polylines(kQpColor), start.rect);
     ASSERT_FALSE(qp.empty());
-    // From the left border at the slope's level for 0.3 MHz (61.714) down to 56 at 0.5 MHz.
-    EXPECT_EQ(qp[0], (std::vector<Point>{{0, 137}, {63, 158}, {351, 158}, {351, 144}, {576, 144}}));
+    // From the left border at the slope's level for 0.3 MHz (60.243, straight over log f)
+    // down to 56 at 0.5 MHz.
+    EXPECT_EQ(qp[0], (std::vector<Point>{{0, 143}, {63, 158}, {351, 158}, {351, 144}, {576, 144}}));
 
     GraphFixture stop;
     stop.Limits(kClassB);
@@ -81,6 +90,42 @@ TEST(LimitLines, WhatIsDrawnAndWhatIsNot) {
     DrawLimitLines(high.View(), high.rect, high.dc, 0);
     EXPECT_TRUE(high.dc.LinesWithColor(kAvColor).empty());
     EXPECT_EQ(Relative(high.dc.Polylines(kQpColor), high.rect), (Chains{{{0, -71}, {576, -71}}}));
+}
+
+// On a linear axis the slope, straight over log f, is a curve: every vertex of the drawn
+// slope stands where the lookup has the limit, on both lines and zoomed into the slope,
+// and the flat stretches after it are drawn as before.
+TEST(LimitLines, OnALinearAxisTheSlopeIsTheLookedUpCurve) {
+    for (const bool zoomed : {false, true}) {
+        GraphFixture g;
+        g.params.logFreqAxis = 0;
+        g.Limits(kClassB);
+        if (zoomed)
+            g.Zoom(0.2f, 0.4f);
+        DrawLimitLines(g.View(), g.rect, g.dc, 0);
+        for (auto [color, line] : {std::pair{kQpColor, kQpLine}, std::pair{kAvColor, kAvLine}}) {
+            const Chains chains = Relative(g.dc.Polylines(color), g.rect);
+            ASSERT_EQ(chains.size(), 1u);
+            int onSlope = 0;
+            for (const Point& v : chains[0]) {
+                // A vertex's x is truncated: its frequency lies within the pixel.
+                const std::optional<double> f = XToFreq(g.params, g.zoom, v.x, g.rect);
+                const std::optional<double> next = XToFreq(g.params, g.zoom, v.x + 1, g.rect);
+                ASSERT_TRUE(f && next);
+                if (*f >= 0.5)
+                    break;
+                ++onSlope;
+                auto y = [&](double at) {
+                    const float g = static_cast<float>(std::min(at, 0.4999));
+                    return (100 - LookupLimit(kClassBTable(), g, line)) * 3.6;
+                };
+                EXPECT_GE(v.y, std::min(y(*f), y(*next)) - 1) << v.x << " zoomed " << zoomed;
+                EXPECT_LE(v.y, std::max(y(*f), y(*next)) + 1) << v.x << " zoomed " << zoomed;
+            }
+            // Unzoomed the slope is 6 pixels wide; zoomed into it, it fills the plot.
+            EXPECT_GE(onSlope, zoomed ? 100 : 2) << zoomed;
+        }
+    }
 }
 
 // The shipped class B mains standard, as drawn: one unbroken line for each detector,

@@ -143,13 +143,13 @@ TEST_F(StatusPanelTest, TheVerdictFollowsTheListsUnderTheText) {
     EXPECT_TRUE(Panel().verdictNote().headline.empty());
     EXPECT_EQ(countBelowText(reddish) + countBelowText(greenish), 0);
 
-    // The sample's average point at 0.330 MHz lies 0.033 dB over its limit.
+    // The sample's average point at 0.330 MHz lies 1.439 dB over its limit.
     const QString sample = QString::fromStdString(dir_.File("sample.bsa"));
     WriteFileBytes(sample.toStdString(), ReadFileBytes(SamplePath("sample.bsa")));
     ASSERT_TRUE(doc_.OnOpenDocument(sample));
     Settle();
     EXPECT_EQ(Panel().verdictNote().headline, "结论: 不通过");
-    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 +0.033 dB, AV, 0.330 MHz");
+    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 +1.439 dB, AV, 0.330 MHz");
     EXPECT_GT(countBelowText(reddish), 20);
     EXPECT_EQ(countBelowText(greenish), 0);
 
@@ -162,7 +162,7 @@ TEST_F(StatusPanelTest, TheVerdictFollowsTheListsUnderTheText) {
     Settle();
     EXPECT_GT(paints.paints, 0);
     EXPECT_EQ(Panel().verdictNote().headline, "结论: 通过");
-    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 -9.967 dB, AV, 0.330 MHz");
+    EXPECT_EQ(VerdictNoteDetail(Panel().verdictNote()), "最大裕量 -8.561 dB, AV, 0.330 MHz");
     EXPECT_GT(countBelowText(greenish), 20);
     EXPECT_EQ(countBelowText(reddish), 0);
 

@@ -676,13 +676,13 @@ TEST(ReportPage, ARowThatExactlyFitsTheSheetStaysAndTheNextStartsUnderTheHeading
     }
 }
 
-// The sample fails by 0.033 dB at 0.330 MHz: its report says so.
+// The sample fails by 1.439 dB at 0.330 MHz: its report says so.
 TEST(ReportPage, TheSampleReportShowsThatItFails) {
     ReportFixture r;
     resetForTextFile(r.params, r.store);
     readReceiverTextBuffer(ReadFileBytes(SamplePath("sample.bsa")), r.params, r.store);
     Drawn drawn(r, 1);
-    const auto over = drawn.Find("0.0*");
+    const auto over = drawn.Find("1.4*");
     ASSERT_TRUE(over);
     const auto freq = drawn.At(130, over->at.y);
     EXPECT_EQ(freq, std::vector<std::string>{"0.330"});
@@ -690,7 +690,7 @@ TEST(ReportPage, TheSampleReportShowsThatItFails) {
     for (const TextRecord& text : drawn.dc.texts)
         stars += text.text.ends_with("*");
     EXPECT_EQ(stars, 1);
-    const auto result = drawn.Find("Result: FAIL (worst margin +0.033 dB at 0.330 MHz, AV)");
+    const auto result = drawn.Find("Result: FAIL (worst margin +1.439 dB at 0.330 MHz, AV)");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->at.y, drawn.dc.texts[drawn.dc.texts.size() - 2].at.y + 20);
 }

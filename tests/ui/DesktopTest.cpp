@@ -73,7 +73,7 @@ TEST_F(DesktopTest, CopyPutsTheGraphAndTheFinalTestRowsOnTheClipboard) {
     const QStringList lines = data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 13); // a heading and the sample's six rows of each list
     EXPECT_EQ(lines[0], QStringLiteral("list\tindex\tfrequency (MHz)\tlevel\tlimit\tmargin"));
-    EXPECT_EQ(lines[1], QStringLiteral("QP\t0\t0.200\t58.450\t64.571\t-6.121"));
+    EXPECT_EQ(lines[1], QStringLiteral("QP\t0\t0.200\t58.450\t63.611\t-5.161"));
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("AV\t0\t")));
 }
 

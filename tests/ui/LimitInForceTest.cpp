@@ -109,7 +109,7 @@ TEST_F(LimitInForceTest, ConfirmingAnotherStandardRefreshesTheListsAtOnce) {
     QTableWidget* av = app.GetView()->resultsBar()->avList();
     // Against its own class B lines the sample's AV row at 0.330 MHz is over its limit.
     ASSERT_EQ(Cell(av, 1, 1), QStringLiteral("0.330"));
-    EXPECT_EQ(Cell(av, 1, 4), QStringLiteral("0.033"));
+    EXPECT_EQ(Cell(av, 1, 4), QStringLiteral("1.439"));
 
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<CSettingsDialog*>(QApplication::activeModalWidget());
