@@ -37,10 +37,9 @@ struct Opened {
             store.limits.limitLevel[i] = limit[i][1];
         }
         for (int k = 0; k < 6; ++k)
-            for (int c = 0; c < 2; ++c) {
-                store.finalTests.finalTestFreq[k][c] = 0.2f + 3.0f * static_cast<float>(k);
-                store.finalTests.finalTestLevel[k][c] = 45.0f - 2.0f * static_cast<float>(k + c);
-            }
+            for (int c = 0; c < 2; ++c)
+                store.finalTests.rows[c].push_back({0.2f + 3.0f * static_cast<float>(k),
+                                                    45.0f - 2.0f * static_cast<float>(k + c)});
     }
     PlotView View() const { return PlotView{params, store, ZoomState{}}; }
 };

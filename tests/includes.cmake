@@ -1,6 +1,6 @@
 # Checks that no source includes a header of a higher folder. The folders, from the
 # bottom: a folder may include its own headers and those of the folders below it.
-set(order platform record corrections panels graph report cli app)
+set(order platform record corrections judgement emctest panels graph report cli app)
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "includes.cmake: SOURCE_DIR is not set")
 endif()

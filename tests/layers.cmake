@@ -4,6 +4,7 @@ set(violations "")
 
 file(GLOB_RECURSE model_sources
   ${SOURCE_DIR}/src/record/*.h ${SOURCE_DIR}/src/record/*.cpp
+  ${SOURCE_DIR}/src/judgement/*.h ${SOURCE_DIR}/src/judgement/*.cpp
   ${SOURCE_DIR}/src/corrections/Lookup*.h ${SOURCE_DIR}/src/corrections/Lookup*.cpp
   ${SOURCE_DIR}/src/corrections/CorrectionTable*.h ${SOURCE_DIR}/src/corrections/CorrectionTable*.cpp
   ${SOURCE_DIR}/src/corrections/PeakSearch.h ${SOURCE_DIR}/src/corrections/PeakSearch.cpp

@@ -114,7 +114,6 @@ void FillTextSample(MeasurementParams& p, DataStore& store) {
     // Final tests at the six strongest harmonics, one per frequency decade third.
     const double bands[][2] = {{0.15, 0.3}, {0.3, 0.8},  {0.8, 2.0},
                                {2.0, 6.0},  {6.0, 15.0}, {15.0, 30.0}};
-    int row = 0;
     for (const auto& band : bands) {
         std::size_t best = 0;
         for (std::size_t i = 0; i < freqs.size(); ++i)
@@ -122,11 +121,10 @@ void FillTextSample(MeasurementParams& p, DataStore& store) {
                 best = i;
         double qp = Round2(pks[best] - 2.0 - 1.5 * noise.Uniform());
         double av = Round2(avs[best] - 0.5 * noise.Uniform());
-        store.finalTests.finalTestFreq[row][0] = static_cast<float>(freqs[best]);
-        store.finalTests.finalTestLevel[row][0] = static_cast<float>(qp);
-        store.finalTests.finalTestFreq[row][1] = static_cast<float>(freqs[best]);
-        store.finalTests.finalTestLevel[row][1] = static_cast<float>(av);
-        ++row;
+        store.finalTests.rows[0].push_back(
+            {static_cast<float>(freqs[best]), static_cast<float>(qp)});
+        store.finalTests.rows[1].push_back(
+            {static_cast<float>(freqs[best]), static_cast<float>(av)});
     }
 
     // CISPR 32 class B, mains port: QP 66 sloping to 56 dBuV up to 0.5 MHz, 56 to
@@ -139,6 +137,9 @@ void FillTextSample(MeasurementParams& p, DataStore& store) {
         store.limits.limitLevel[i] = pt[1];
         ++i;
     }
+    // A save names the tables in force: the file's own, as the settings name them.
+    std::memcpy(store.namesInForce.limitName, p.limitName, sizeof p.limitName);
+    std::memcpy(store.namesInForce.transducerName, p.transducerName, sizeof p.transducerName);
     const float lisn[][2] = {{0.15f, 0.42f}, {1, 0.21f}, {10, 0.28f}, {30, 0.61f}};
     i = 0;
     for (const auto& pt : lisn) {

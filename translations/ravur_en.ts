@@ -802,27 +802,27 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source>Result: PASS</source>
-        <translation>Result: PASS</translation>
+        <translation type="vanished">Result: PASS</translation>
     </message>
     <message>
         <source>Result: FAIL (worst margin %1 dB at %2 MHz, %3)</source>
-        <translation>Result: FAIL (worst margin %1 dB at %2 MHz, %3)</translation>
+        <translation type="vanished">Result: FAIL (worst margin %1 dB at %2 MHz, %3)</translation>
     </message>
     <message>
         <source>Result: FAIL</source>
-        <translation>Result: FAIL</translation>
+        <translation type="vanished">Result: FAIL</translation>
     </message>
     <message>
         <source>Result: UNKNOWN (no finite limit at %1 MHz, %2)</source>
-        <translation>Result: UNKNOWN (no finite limit at %1 MHz, %2)</translation>
+        <translation type="vanished">Result: UNKNOWN (no finite limit at %1 MHz, %2)</translation>
     </message>
     <message>
         <source>Result: UNKNOWN (no finite level at %1 MHz, %2)</source>
-        <translation>Result: UNKNOWN (no finite level at %1 MHz, %2)</translation>
+        <translation type="vanished">Result: UNKNOWN (no finite level at %1 MHz, %2)</translation>
     </message>
     <message>
         <source>Result: UNKNOWN</source>
-        <translation>Result: UNKNOWN</translation>
+        <translation type="vanished">Result: UNKNOWN</translation>
     </message>
     <message>
         <source>EMI TEST REPORT</source>
@@ -884,6 +884,38 @@ Toggle Status Bar</translation>
         <source>第 %1 页 / 共 %2 页</source>
         <translation>Page %1 of %2</translation>
     </message>
+    <message>
+        <source>Result: </source>
+        <translation>Result: </translation>
+    </message>
+    <message>
+        <source>Limit: </source>
+        <translation>Limit: </translation>
+    </message>
+    <message>
+        <source>Rows judged: </source>
+        <translation>Rows judged: </translation>
+    </message>
+    <message>
+        <source>; not judged: </source>
+        <translation>; not judged: </translation>
+    </message>
+    <message>
+        <source>Not judged: </source>
+        <translation>Not judged: </translation>
+    </message>
+    <message>
+        <source> more, marked – in the tables</source>
+        <translation> more, marked – in the tables</translation>
+    </message>
+    <message>
+        <source>Scan: </source>
+        <translation>Scan: </translation>
+    </message>
+    <message>
+        <source>Transducer: </source>
+        <translation>Transducer: </translation>
+    </message>
 </context>
 <context>
     <name>VerdictNote</name>
@@ -909,7 +941,111 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source>最大裕量 </source>
-        <translation>worst margin </translation>
+        <translation type="vanished">worst margin </translation>
+    </message>
+    <message>
+        <source>无数值</source>
+        <translation>no number</translation>
+    </message>
+    <message>
+        <source>频率为负</source>
+        <translation>frequency below 0</translation>
+    </message>
+    <message>
+        <source>超出限值频段</source>
+        <translation>outside the limit&apos;s bands</translation>
+    </message>
+    <message>
+        <source>依据: %1 (标准库)</source>
+        <translation>Limit: %1 (library)</translation>
+    </message>
+    <message>
+        <source>依据: %1 (文件自带)</source>
+        <translation>Limit: %1 (from the file)</translation>
+    </message>
+    <message>
+        <source>依据: %1 (命令行)</source>
+        <translation>Limit: %1 (command line)</translation>
+    </message>
+    <message>
+        <source>依据: 未选择限值</source>
+        <translation>Limit: none chosen</translation>
+    </message>
+    <message>
+        <source>与标准库相差 %1 dB</source>
+        <translation>differs from the library&apos;s by %1 dB</translation>
+    </message>
+    <message>
+        <source>单位不符: %1 对 %2 限值</source>
+        <translation>unit %1 against a %2 limit</translation>
+    </message>
+    <message>
+        <source>未判定: %1 行 (%2)</source>
+        <translation>not judged: %1 rows (%2)</translation>
+    </message>
+    <message>
+        <source>扫描: 最大超限 %1 dB @ %2 MHz</source>
+        <translation>scan: over by %1 dB at %2 MHz</translation>
+    </message>
+    <message>
+        <source>扫描: 最大裕量 %1 dB @ %2 MHz</source>
+        <translation>scan: worst margin %1 dB at %2 MHz</translation>
+    </message>
+    <message>
+        <source>%1 扫描超限未终测 @ %2 MHz</source>
+        <translation>%1 scan over, not measured, at %2 MHz</translation>
+    </message>
+    <message>
+        <source>扫描超限, 需要终测</source>
+        <translation>scan over: final measurement needed</translation>
+    </message>
+    <message>
+        <source>扫描低于限值</source>
+        <translation>scan below the limits</translation>
+    </message>
+    <message>
+        <source>检波器未知</source>
+        <translation>detector not known</translation>
+    </message>
+    <message>
+        <source>RBW 窄于 CISPR 带宽</source>
+        <translation>RBW narrower than CISPR&apos;s</translation>
+    </message>
+    <message>
+        <source>%1 已计入 %2 dB @ %3 MHz</source>
+        <translation>%1 applied, %2 dB at %3 MHz</translation>
+    </message>
+    <message>
+        <source>%1 未覆盖 %2-%3 MHz</source>
+        <translation>%1 does not cover %2-%3 MHz</translation>
+    </message>
+    <message>
+        <source>结论: 未判定</source>
+        <translation>Result: not judged</translation>
+    </message>
+    <message>
+        <source>未选择限值</source>
+        <translation>no limit chosen</translation>
+    </message>
+    <message>
+        <source>频率超出限值范围</source>
+        <translation>frequencies outside the limit</translation>
+    </message>
+    <message>
+        <source>最大裕量 %1 dB</source>
+        <translation>worst margin %1 dB</translation>
+    </message>
+    <message>
+        <source>扫描最大裕量 %1 dB</source>
+        <translation>scan worst margin %1 dB</translation>
+    </message>
+    <message>
+        <source>(未命名)</source>
+        <translation>(no name)</translation>
+    </message>
+    <message>
+        <source>依据: %1</source>
+        <translation>Limit: %1</translation>
     </message>
 </context>
 </TS>

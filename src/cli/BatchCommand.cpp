@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "cli/InfoJson.h"
-#include "corrections/FinalTestRows.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
@@ -21,41 +22,39 @@ std::string FileName(const std::string& path) {
 }
 
 // How much a status weighs when several files end: a file that cannot be read counts
-// most, then one that fails or cannot be judged, then one without a limit.
+// most, then one that fails or cannot be judged, then one whose pass or fail is only
+// conditional, then one judged by no limit.
 int Weight(int status) {
     switch (status) {
     case 0:
         return 0;
     case 4:
         return 1;
-    case 3:
+    case 5:
         return 2;
-    default:
+    case 3:
         return 3;
+    default:
+        return 4;
     }
 }
 
 constexpr std::string_view kClearLine = "\r\033[K";
 
-std::string CheckLine(const std::string& path, const Verdict& verdict) {
-    std::string line = path + ": " + VerdictWord(verdict.kind);
-    auto list = [](const FinalTestRow& row) { return row.column == 0 ? "QP" : "AV"; };
-    if (verdict.kind == Verdict::Fail) {
-        if (const FinalTestRow* worst = verdict.Worst())
-            line += std::string(" worst ") + list(*worst) + " " + worst->SignedMargin() +
-                    " dB at " + worst->cells[1] + " MHz";
-    } else if (verdict.kind == Verdict::Unknown) {
-        if (verdict.unjudged)
-            line += std::string(" ") + list(*verdict.unjudged) + " row " +
-                    verdict.unjudged->cells[0] + " at " + verdict.unjudged->cells[1] +
-                    " MHz has no level or limit that is a number";
-    } else if (verdict.kind == Verdict::None) {
-        line += " (no limit)";
-    }
-    return line + '\n';
-}
-
 } // namespace
+
+int VerdictStatus(VerdictKind verdict) {
+    switch (verdict) {
+    case VerdictKind::Pass:
+        return 0;
+    case VerdictKind::NotJudged:
+        return 4;
+    case VerdictKind::Fail:
+    case VerdictKind::Unknown:
+        break;
+    }
+    return 3;
+}
 
 bool WantsProgress(const std::ostream& err) {
     return &err == &std::cerr && isatty(STDERR_FILENO) == 1;
@@ -91,19 +90,12 @@ int RunCheck(const FileCommand& command, const std::string& workingFolder,
     OpenResult opened;
     if (!OpenForCommand(command, workingFolder, params, store, opened, err))
         return 1;
-    const Verdict verdict = JudgeFinalTests(store);
+    const Judgement judgement = JudgeMeasurement(store);
     const std::string line =
-        command.json ? CheckJson(command.file, store) : CheckLine(command.file, verdict);
+        command.json ? CheckJson(command.file, store) : CheckLine(command.file, judgement);
     if (!PrintChecked(out, err, line))
         return 1;
-    switch (verdict.kind) {
-    case Verdict::Pass:
-        return 0;
-    case Verdict::None:
-        return 4;
-    default:
-        return 3;
-    }
+    return VerdictStatus(judgement.verdict);
 }
 
 int RunBatchCommand(const BatchCommand& command, const std::string& workingFolder,

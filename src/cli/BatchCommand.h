@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "judgement/Judgement.h"
 
 // A command on one or more measurement files, for scripts that run a whole test at
 // once: `--info`, `--check`, `--export PATTERN` or `--convert PATTERN`, then the files,
@@ -31,15 +32,19 @@ std::optional<BatchCommand> ParseBatchCommand(int argc, char** argv, std::ostrea
 std::string OutputFor(const std::string& pattern, const std::string& file);
 
 // Runs `each` on every file with the command's options and that file's output name.
-// A file that fails does not stop the others. Of the statuses `each` returns, 1 wins,
-// then 3, then 4, then 0. With `progress`, a line "[3/40] name" on `err` tells the
+// A file that fails does not stop the others. Of the statuses `each` returns, 1 (a file
+// that cannot be read) wins, then 3 (FAIL or UNKNOWN), then 5 (a conditional verdict),
+// then 4 (no limit), then 0. With `progress`, a line "[3/40] name" on `err` tells the
 // file in hand, cleared at the end and before a file's own lines on `err`.
 int RunForEachFile(const BatchCommand& command,
                    const std::function<int(const FileCommand&, std::ostream& err)>& each,
                    std::ostream& err, bool progress);
 
-// `--check` of one file: its line on `out`. 0 when it passes, 3 when it fails or cannot
-// be judged, 4 when nothing has a limit, 1 when it cannot be read.
+// The exit status of a verdict: 0 PASS, 3 FAIL or UNKNOWN, 4 none.
+int VerdictStatus(VerdictKind verdict);
+
+// `--check` of one file: its line on `out`, and the status of its verdict; 1 when it
+// cannot be read.
 int RunCheck(const FileCommand& command, const std::string& workingFolder,
              MeasurementParams& params, DataStore& store, std::ostream& out, std::ostream& err);
 

@@ -27,6 +27,8 @@
 #include "corrections/PeakSearch.h"
 #include "corrections/SettingsStartUp.h"
 #include "graph/PlotScales.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
 #include "platform/WorkingDirectory.h"
@@ -49,14 +51,6 @@ void Line(std::string& out, std::string_view name, std::string_view value) {
     out += ": ";
     out += value;
     out += '\n';
-}
-
-int CountFinalTests(const FinalTestTable& t, int column) {
-    int n = 0;
-    for (int i = 0; i < kFinalTestRows; ++i)
-        if (t.finalTestFreq[i][column] > 0.0f)
-            ++n;
-    return n;
 }
 
 std::string Text(std::string_view cp936) {
@@ -289,13 +283,9 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
              FormatFixed(p.rangeStart[k], 6) + " " + FormatFixed(p.rangeStop[k], 6) + " " +
                  FormatFixed(p.rangeStep[k], 6));
     }
-    Line(out, "final-test QP rows", std::to_string(CountFinalTests(store.finalTests, 0)));
-    Line(out, "final-test AV rows", std::to_string(CountFinalTests(store.finalTests, 1)));
-    // What the records have no room for, or no place of their own for, is told.
-    if (store.finalTestRowsDropped > 0)
-        Line(out, "final-test rows dropped",
-             std::to_string(store.finalTestRowsDropped) + " beyond the " +
-                 std::to_string(kFinalTestRows) + " of a list");
+    Line(out, "final-test QP rows", std::to_string(ListedRowCount(store.finalTests, 0)));
+    Line(out, "final-test AV rows", std::to_string(ListedRowCount(store.finalTests, 1)));
+    // What the records have no place of their own for is told.
     const std::size_t sameFrequency = store.scanTrace.Replaced() + store.avTrace.Replaced();
     if (sameFrequency > 0)
         Line(out, "points dropped",
@@ -319,9 +309,10 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
     Line(out, "detector",
          std::to_string(h.detector) + (detector.empty() ? "" : " (" + detector + ")"));
     // The final-test rows as the results bar lists them, their columns named first.
+    const Judgement judgement = JudgeMeasurement(store);
     out += "rows: list index frequency(MHz) level limit margin\n";
     for (int column = 0; column < 2; ++column) {
-        for (const FinalTestRow& row : FinalTestRows(store, column)) {
+        for (const FinalTestRow& row : judgement.rows[column]) {
             out += column == 0 ? "QP" : "AV";
             for (const std::string& cell : row.cells) {
                 out += ' ';
@@ -332,10 +323,12 @@ std::string MeasurementSummary(const MeasurementParams& p, const DataStore& stor
             out += '\n';
         }
     }
-    const Verdict verdict = JudgeFinalTests(store);
-    Line(out, "verdict", VerdictWord(verdict.kind));
-    Line(out, "worst QP", WorstRow(verdict.worst[0]));
-    Line(out, "worst AV", WorstRow(verdict.worst[1]));
+    Line(out, "verdict", VerdictWord(judgement.verdict));
+    Line(out, "verdict reason", ReasonText(judgement));
+    for (const auto& [name, value] : GroundsLines(judgement))
+        Line(out, name, value);
+    Line(out, "worst QP", WorstRow(judgement.worstRow[0]));
+    Line(out, "worst AV", WorstRow(judgement.worstRow[1]));
     return out;
 }
 
@@ -389,9 +382,8 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
             const char* value = i + 1 < argc ? argv[i + 1] : "";
             const char* end = value + std::strlen(value);
             const auto r = std::from_chars(value, end, n);
-            if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kFinalTestRows) {
-                err << "ravur: --peaks takes a number of peaks from 1 to " << kFinalTestRows
-                    << '\n';
+            if (count || r.ec != std::errc() || r.ptr != end || n < 1 || n > kMaxPeaks) {
+                err << "ravur: --peaks takes a number of peaks from 1 to " << kMaxPeaks << '\n';
                 return std::nullopt;
             }
             count = n;
@@ -622,6 +614,10 @@ std::string ReferenceSummary(const ReferenceScan& reference, const DataStore& st
 bool OpenForCommand(const FileCommand& command, const std::string& workingFolder,
                     MeasurementParams& params, DataStore& store, OpenResult& opened,
                     std::ostream& err, int* replacedFinalTests) {
+    // Each file is opened and judged as it would be alone: nothing of a file before it
+    // in the same command (its limit lines, units, final tests, peaks) reaches it.
+    params = MeasurementParams{};
+    store = DataStore{};
     const StartUpFailures startUp = RunSettingsStartUp(params, store, workingFolder);
     // A standard named on the command line takes the place of the settings' one, which
     // then plays no part in the command. The settings' one that cannot be read is said,
@@ -634,6 +630,7 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';
         return false;
     }
+    CompareFileLinesWithLibrary(workingFolder, store);
     if (command.limit) {
         const std::optional<std::string> name = Utf8ToCp936(*command.limit);
         std::optional<TableLoadFailure> unreadable;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "corrections/FinalTestRows.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
 #include "record/DataStore.h"
 #include "record/Parallel.h"
 
@@ -258,6 +260,19 @@ std::optional<bool> WriteOnThreads(unsigned threads, Points main, Points average
     return completed;
 }
 
+// A text as one CSV field: quoted where a comma, a quote or a line end would split it.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
 } // namespace
 
 bool StreamCsv(const DataStore& store, const std::function<bool(std::string_view)>& write,
@@ -291,9 +306,10 @@ bool StreamCsv(const DataStore& store, const std::function<bool(std::string_view
         return false;
     }
 
+    const Judgement judgement = JudgeMeasurement(store);
     std::string out = "\nlist,index,frequency (MHz),level,limit,margin\n";
     for (int column = 0; column < 2; ++column) {
-        for (const FinalTestRow& row : FinalTestRows(store, column)) {
+        for (const FinalTestRow& row : judgement.rows[column]) {
             out += column == 0 ? "QP" : "AV";
             for (const std::string& cell : row.cells) {
                 out += ',';
@@ -303,7 +319,9 @@ bool StreamCsv(const DataStore& store, const std::function<bool(std::string_view
         }
     }
     out += "verdict,";
-    out += VerdictWord(JudgeFinalTests(store).kind);
+    out += VerdictWord(judgement.verdict);
+    out += "\nreason,";
+    out += CsvField(ReasonText(judgement));
     out += '\n';
     return write(out);
 }

@@ -7,6 +7,8 @@
 #include "cli/CommandLine.h"
 #include "corrections/CorrectionTable.h"
 #include "corrections/FinalTestRows.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
@@ -52,31 +54,83 @@ json Trace(const SpectrumTrace& trace, const char* detector) {
     };
 }
 
-json Row(const FinalTestRow& row, const DataStore& store) {
+// A margin as the list shows it (three decimals), which the verdict goes by: a consumer
+// that tests it against 0 agrees with the verdict. The exact value stands beside it.
+json ListedMargin(const FinalTestRow& row) {
+    if (!row.margin || row.cells[4].empty())
+        return nullptr;
+    double listed = 0;
+    const std::string& text = row.cells[4];
+    std::from_chars(text.data(), text.data() + text.size(), listed);
+    return listed;
+}
+
+json Row(const FinalTestRow& row) {
     // The frequency and level as the lists hold them, in single precision.
     return {
         {"list", row.column == 0 ? "QP" : "AV"},
         {"index", row.index},
-        {"frequency", Float(store.finalTests.finalTestFreq[row.index][row.column])},
-        {"level", Float(store.finalTests.finalTestLevel[row.index][row.column])},
+        {"frequency", Float(row.freq)},
+        {"level", Float(static_cast<float>(row.level))},
         {"limit", Optional(row.limit)},
-        {"margin", Optional(row.margin)},
+        {"margin", ListedMargin(row)},
+        {"exactMargin", Optional(row.margin)},
+        {"judged", row.Judged()},
+        {"notJudged",
+         row.Judged() ? json(nullptr) : json(std::string(RowNotJudgedText(row.notJudged)))},
     };
 }
 
-json OptionalRow(const std::optional<FinalTestRow>& row, const DataStore& store) {
-    return row ? Row(*row, store) : json(nullptr);
+json OptionalRow(const std::optional<FinalTestRow>& row) {
+    return row ? Row(*row) : json(nullptr);
 }
 
-json VerdictFields(const DataStore& store) {
-    const Verdict verdict = JudgeFinalTests(store);
-    const FinalTestRow* worst = verdict.Worst();
+json Scan(const ScanAgainstLine& s) {
+    if (s.compared == 0)
+        return nullptr;
     return {
-        {"verdict", VerdictWord(verdict.kind)},
-        {"worst", worst ? Row(*worst, store) : json(nullptr)},
-        {"worstQP", OptionalRow(verdict.worst[0], store)},
-        {"worstAV", OptionalRow(verdict.worst[1], store)},
-        {"unjudged", OptionalRow(verdict.unjudged, store)},
+        {"trace", s.fromAverageTrace ? "average" : "main"},
+        {"comparedPoints", s.compared},
+        {"frequency", Float(s.freq)},
+        {"level", Double(s.level)},
+        {"limit", Double(s.limit)},
+        {"margin", Double(s.margin)},
+        {"over", s.over},
+        {"overNotMeasured", s.overNotMeasured},
+        {"notMeasuredFrequency", s.overNotMeasured > 0 ? Float(s.notMeasuredFreq) : json(nullptr)},
+    };
+}
+
+json VerdictFields(const Judgement& j) {
+    const FinalTestRow* worst = j.WorstRow();
+    json notJudged = json::array();
+    for (const FinalTestRow& row : j.notJudged)
+        notJudged.push_back(Row(row));
+    const char* origins[] = {"none", "library", "file", "command line"};
+    return {
+        {"verdict", VerdictWord(j.verdict)},
+        {"verdictReason", ReasonText(j)},
+        {"worst", worst ? Row(*worst) : json(nullptr)},
+        {"worstQP", OptionalRow(j.worstRow[0])},
+        {"worstAV", OptionalRow(j.worstRow[1])},
+        {"unjudged", j.notJudged.empty() ? json(nullptr) : Row(j.notJudged.front())},
+        {"limitSource",
+         {{"text", LimitText(j)},
+          {"origin", origins[static_cast<int>(j.limitOrigin)]},
+          {"name", j.limitName},
+          {"fileLinesNotUsed", j.fileLinesNotUsed ? json(*j.fileLinesNotUsed) : json(nullptr)},
+          {"libraryDifference",
+           j.libraryDifference ? Double(*j.libraryDifference) : json(nullptr)}}},
+        {"units",
+         {{"levels", j.levelUnit ? json(UnitShown(*j.levelUnit)) : json(nullptr)},
+          {"levelsFromDbm", j.levelsFromDbm},
+          {"limit", j.limitUnit ? json(UnitShown(*j.limitUnit)) : json(nullptr)},
+          {"mismatch", j.unitMismatch}}},
+        {"rowsJudged", {{"QP", j.judgedRows[0]}, {"AV", j.judgedRows[1]}}},
+        {"rowsNotJudged", notJudged},
+        {"scan", {{"QP", Scan(j.scan[0])}, {"AV", Scan(j.scan[1])}}},
+        {"transducers", {{"PKQP", TransducerText(j, 0)}, {"AV", TransducerText(j, 1)}}},
+        {"rule", kMarginRule},
     };
 }
 
@@ -86,7 +140,7 @@ json Difference(const std::optional<ReferenceDifference>& d) {
     return {{"difference", Double(d->difference)}, {"frequency", Float(d->freq)}};
 }
 
-const char* MainDetector(int code) {
+const char* MainDetectorName(int code) {
     switch (code) {
     case kDetectorAverage:
         return "average";
@@ -125,7 +179,7 @@ std::string InfoJson(const std::string& path, const MeasurementParams& p, const 
     o["ranges"] = ranges;
     const TestHeader& h = store.testHeader;
     o["detector"] = {{"code", h.detector}, {"name", DetectorName(h.detector)}};
-    o["traces"] = {{"main", Trace(store.scanTrace, MainDetector(h.detector))},
+    o["traces"] = {{"main", Trace(store.scanTrace, MainDetectorName(h.detector))},
                    {"average", Trace(store.avTrace, "average")}};
     o["header"] = {
         {"operator", Text(h.operatorName)},
@@ -139,19 +193,19 @@ std::string InfoJson(const std::string& path, const MeasurementParams& p, const 
     o["limit"] = {{"name", Text(store.namesInForce.limitName)},
                   {"points", TablePointCount(store.limits.limitFreq)}};
     o["transducer"] = {{"name", Text(store.namesInForce.transducerName)}};
+    const Judgement judgement = JudgeMeasurement(store);
     json lists;
     for (int column = 0; column < 2; ++column) {
         json rows = json::array();
-        for (const FinalTestRow& row : FinalTestRows(store, column))
-            rows.push_back(Row(row, store));
+        for (const FinalTestRow& row : judgement.rows[column])
+            rows.push_back(Row(row));
         lists[column == 0 ? "QP" : "AV"] = rows;
     }
     o["finalTests"] = lists;
-    o.update(VerdictFields(store));
+    o.update(VerdictFields(judgement));
     o["import"] = import.format.empty() ? json(nullptr) : json(import.format);
     o["unused"] = import.unused;
     o["skippedRows"] = import.skippedRows;
-    o["finalTestRowsDropped"] = store.finalTestRowsDropped;
     o["pointsDropped"] = store.scanTrace.Replaced() + store.avTrace.Replaced();
     o["finalTestsReplacedByPeaks"] = replacedFinalTests;
     json refs = json::array();
@@ -159,7 +213,7 @@ std::string InfoJson(const std::string& path, const MeasurementParams& p, const 
         const ReferenceScan& r = references[i];
         const ReferenceComparison c = CompareWithReference(store.scanTrace, r.scanTrace);
         refs.push_back({{"name", r.name},
-                        {"main", Trace(r.scanTrace, MainDetector(h.detector))},
+                        {"main", Trace(r.scanTrace, MainDetectorName(h.detector))},
                         {"average", Trace(r.avTrace, "average")},
                         {"comparedPoints", c.compared},
                         {"largestDifference", Difference(c.largest)},
@@ -173,6 +227,6 @@ std::string InfoJson(const std::string& path, const MeasurementParams& p, const 
 
 std::string CheckJson(const std::string& path, const DataStore& store) {
     json o = {{"file", path}};
-    o.update(VerdictFields(store));
+    o.update(VerdictFields(JudgeMeasurement(store)));
     return o.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
 }

@@ -6,7 +6,6 @@
 
 struct MeasurementParams;
 struct DataStore;
-struct Verdict;
 
 // The machine-readable forms of `--info` and `--check`: one JSON object on one line,
 // for JSON Lines of several files. Every number that the records hold in single

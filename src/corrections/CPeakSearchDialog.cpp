@@ -18,7 +18,7 @@ CPeakSearchDialog::CPeakSearchDialog(const PeakSearchSettings& settings, QWidget
     setWindowTitle(tr("峰值搜索"));
     count_ = new QSpinBox(this);
     count_->setObjectName(QStringLiteral("count"));
-    count_->setRange(1, kFinalTestRows);
+    count_->setRange(1, kMaxPeaks);
     excursion_ = new QDoubleSpinBox(this);
     excursion_->setObjectName(QStringLiteral("excursion"));
     excursion_->setDecimals(1);

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "corrections/LimitLookup.h"
 #include "platform/Cp936.h"
 #include "platform/FileIo.h"
 #include "platform/Translate.h"
@@ -347,5 +348,28 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
     }
     Refill(TableOf(store, kLimitStandard), *read.points);
     SetTextField(store.namesInForce.limitName, name);
+    store.limitGrounds.origin = LimitOrigin::CommandLine;
     return true;
+}
+
+void CompareFileLinesWithLibrary(const std::string& folder, DataStore& store) {
+    LimitGrounds& grounds = store.limitGrounds;
+    grounds.libraryDifference.reset();
+    if (!grounds.fileHasLines || grounds.fileLinesName.empty())
+        return;
+    const std::vector<std::string> listed = ListCorrectionTables(folder, kLimitStandard);
+    if (std::find(listed.begin(), listed.end(), grounds.fileLinesName) == listed.end())
+        return;
+    const TableRead read = ReadTableOf(folder, kLimitStandard, grounds.fileLinesName);
+    if (!read.points)
+        return;
+    LimitTable library{};
+    FillTable(*read.points, library.limitFreq, library.limitLevel);
+    // The file's lines as it read them: those in force, unless a standard named for the
+    // command took their place; then they are no longer at hand, and nothing is said.
+    if (grounds.origin != LimitOrigin::File)
+        return;
+    const std::optional<double> difference = LargestLimitDifference(store.limits, library);
+    if (difference && *difference > kSameLimitWithin)
+        grounds.libraryDifference = difference;
 }

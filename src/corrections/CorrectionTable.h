@@ -100,6 +100,12 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
 bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store,
                         std::optional<TableLoadFailure>* unreadable = nullptr);
 
+// Where the limit in force is the file's own lines and they carry the name of a standard
+// of `folder`'s sysdata: notes in the store's limit grounds by how much they differ from
+// it at most, where that is more than kSameLimitWithin; else notes nothing.
+inline constexpr double kSameLimitWithin = 0.05;
+void CompareFileLinesWithLibrary(const std::string& folder, DataStore& store);
+
 // Reads the PK/QP or AV transducer named in the settings into its table. A file that
 // cannot be read is returned, with the message "打开传导因子文件失败"; the PK/QP name is
 // then emptied, the AV name kept.

@@ -18,10 +18,6 @@ bool FinalTestRow::Over() const {
     return margin && ListedAboveZero(*margin);
 }
 
-bool FinalTestRow::Unjudged() const {
-    return margin && !std::isfinite(*margin);
-}
-
 std::string FinalTestRow::SignedMargin() const {
     const std::string& listed = cells[4];
     if (listed.empty() || listed[0] == '-')
@@ -29,78 +25,90 @@ std::string FinalTestRow::SignedMargin() const {
     return "+" + listed;
 }
 
+std::string_view RowNotJudgedText(RowNotJudged reason) {
+    switch (reason) {
+    case RowNotJudged::NoLimit:
+        return "no limit in force";
+    case RowNotJudged::NoFrequency:
+        return "no number as its frequency";
+    case RowNotJudged::NoLevel:
+        return "no number as its level";
+    case RowNotJudged::NoLimitValue:
+        return "no number as its limit";
+    case RowNotJudged::NegativeFrequency:
+        return "frequency below 0";
+    case RowNotJudged::BelowLimit:
+        return "below the limit's first frequency";
+    case RowNotJudged::AboveLimit:
+        return "above the limit's last frequency";
+    case RowNotJudged::BetweenBands:
+        return "between the limit's bands";
+    case RowNotJudged::None:
+        break;
+    }
+    return {};
+}
+
+int LimitLineOf(int column) {
+    return column == 0 ? kQpLine : kAvLine;
+}
+
+namespace {
+
+// Why a row with no limit at its frequency has none.
+RowNotJudged WhereNoLimit(const LimitTable& limits, float f, int line) {
+    const LimitLineSpan span = LineSpan(limits, line);
+    if (!span.any || f < span.first)
+        return RowNotJudged::BelowLimit;
+    if (f > span.last)
+        return RowNotJudged::AboveLimit;
+    return RowNotJudged::BetweenBands;
+}
+
+} // namespace
+
 std::vector<FinalTestRow> FinalTestRows(const DataStore& store, int column) {
     std::vector<FinalTestRow> rows;
-    const FinalTestTable& t = store.finalTests;
-    for (int i = 0; i < kFinalTestRows; ++i) {
-        float f = t.finalTestFreq[i][column];
-        if (!(f > 0.0f)) // NaN is not above 0 either
+    const std::vector<FinalTestPoint>& list = store.finalTests.rows[column];
+    const int line = LimitLineOf(column);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const FinalTestPoint& point = list[i];
+        if (IsPaddingRow(point))
             continue;
-        double level = t.finalTestLevel[i][column];
         FinalTestRow row;
         row.column = column;
-        row.index = i;
+        row.index = static_cast<int>(i);
+        row.freq = point.freq;
+        row.level = point.level;
         row.cells[0] = std::to_string(i);
-        row.cells[1] = FormatFixed(f, 3);
-        row.cells[2] = FormatFixed(level, 3);
-        row.level = level;
-        double limit = LookupLimit(store.limits, f, column == 0 ? kQpLine : kAvLine);
-        // 0 or below: no limit here. NaN: a limit whose value the table does not give.
-        if (!(limit <= 0)) {
-            row.cells[3] = FormatFixed(limit, 3);
-            row.cells[4] = FormatFixed(level - limit, 3);
-            row.limit = limit;
-            row.margin = level - limit;
+        row.cells[1] = FormatFixed(point.freq, 3);
+        row.cells[2] = FormatFixed(point.level, 3);
+        const float f = point.freq;
+        if (store.limits.limitFreq[0] == 0.0f) {
+            row.notJudged = RowNotJudged::NoLimit;
+        } else if (!std::isfinite(f)) {
+            row.notJudged = RowNotJudged::NoFrequency;
+        } else if (f < 0.0f) {
+            row.notJudged = RowNotJudged::NegativeFrequency;
+        } else {
+            const double limit = LookupLimit(store.limits, f, line);
+            // 0 or below: no limit here. Not a number: a limit the table does not give.
+            if (limit <= 0) {
+                row.notJudged = WhereNoLimit(store.limits, f, line);
+            } else if (!std::isfinite(limit)) {
+                row.notJudged = RowNotJudged::NoLimitValue;
+            } else {
+                row.cells[3] = FormatFixed(limit, 3);
+                row.limit = limit;
+                if (!std::isfinite(row.level)) {
+                    row.notJudged = RowNotJudged::NoLevel;
+                } else {
+                    row.cells[4] = FormatFixed(row.level - limit, 3);
+                    row.margin = row.level - limit;
+                }
+            }
         }
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-const FinalTestRow* Verdict::Worst() const {
-    const FinalTestRow* qp = worst[0] ? &*worst[0] : nullptr;
-    const FinalTestRow* av = worst[1] ? &*worst[1] : nullptr;
-    if (!qp || !av)
-        return qp ? qp : av;
-    return *av->margin > *qp->margin ? av : qp;
-}
-
-Verdict JudgeFinalTests(const DataStore& store) {
-    Verdict verdict;
-    bool anyLimit = false, anyOver = false;
-    for (int column = 0; column < 2; ++column) {
-        for (FinalTestRow& row : FinalTestRows(store, column)) {
-            if (!row.margin)
-                continue;
-            if (row.Unjudged()) {
-                if (!verdict.unjudged)
-                    verdict.unjudged = row;
-                continue;
-            }
-            anyLimit = true;
-            anyOver = anyOver || row.Over();
-            std::optional<FinalTestRow>& worst = verdict.worst[column];
-            if (!worst || *row.margin > *worst->margin)
-                worst = std::move(row);
-        }
-    }
-    verdict.kind = anyOver            ? Verdict::Fail
-                   : verdict.unjudged ? Verdict::Unknown
-                   : anyLimit         ? Verdict::Pass
-                                      : Verdict::None;
-    return verdict;
-}
-
-const char* VerdictWord(Verdict::Kind kind) {
-    switch (kind) {
-    case Verdict::Pass:
-        return "PASS";
-    case Verdict::Fail:
-        return "FAIL";
-    case Verdict::Unknown:
-        return "UNKNOWN";
-    case Verdict::None:
-        break;
-    }
-    return "none";
 }

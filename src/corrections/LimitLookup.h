@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 #include "record/DataStore.h"
 
 inline constexpr int kQpLine = 0;
@@ -21,3 +25,39 @@ double LookupLimit(const LimitTable& table, float f, int line);
 // The level at `f` on a slope from `level0` at `f0` to `level1` at `f1`: linear in log f
 // where the three frequencies are above 0, else linear in f.
 double SlopeLevel(double f0, double level0, double f1, double level1, double f);
+
+// The largest difference between two tables' limits where both have one, over both
+// lines; nothing where they never both have one. The values on the very frequency of a
+// step are left aside: a step set one float apart is the same step.
+std::optional<double> LargestLimitDifference(const LimitTable& a, const LimitTable& b);
+
+// Where a line of the table may answer: from its first point's frequency to the last
+// frequency the lookup can reach on it. Nothing for an empty table.
+struct LimitLineSpan {
+    bool any = false;
+    float first = 0.0f;
+    float last = 0.0f;
+};
+LimitLineSpan LineSpan(const LimitTable& table, int line);
+
+// LookupLimit over many frequencies, as a trace's points in order ask it: the same
+// answers, each found in constant time while the frequencies rise (any order is
+// answered right, only slower). The table must outlive the walk and stay as it is.
+class LimitWalk final {
+  public:
+    LimitWalk(const LimitTable& table, int line);
+    double At(float f);
+
+  private:
+    const LimitTable& table_;
+    int line_;
+    std::vector<float> edges_; // the table's frequencies, sorted, each once
+    bool ordered_ = true;      // false for a table whose frequencies cannot be sorted
+    // The region of the last frequency asked (between two edges, or on one) and where
+    // the lookup answers in it.
+    bool located_ = false;
+    std::size_t region_ = 0;
+    std::size_t place_ = 0;
+    int kind_ = 0;
+    int point_ = 0;
+};

@@ -177,8 +177,7 @@ std::vector<SpectrumTrace::Point> SearchPeaks(std::span<const SpectrumTrace::Poi
                                               const LimitTable& limits, int line,
                                               const FrequencyAxis& axis,
                                               const PeakSearchSettings& settings) {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::clamp(settings.count, 0, kFinalTestRows));
+    const std::size_t wanted = static_cast<std::size_t>(std::clamp(settings.count, 0, kMaxPeaks));
     std::vector<SpectrumTrace::Point> out;
     for (std::size_t i : SelectPeaks(points, limits, line, axis, settings, wanted))
         out.push_back(points[i]);
@@ -199,12 +198,7 @@ std::vector<std::size_t> SeparatedPeaks(std::span<const SpectrumTrace::Point> po
 int FinalTestRowsFromFile(const DataStore& store) {
     if (store.finalTestsFromPeaks)
         return 0;
-    int rows = 0;
-    for (int column = 0; column < 2; ++column)
-        for (int k = 0; k < kFinalTestRows && store.finalTests.finalTestFreq[k][column] != 0.0f;
-             ++k)
-            ++rows;
-    return rows;
+    return ListedRowCount(store.finalTests, 0) + ListedRowCount(store.finalTests, 1);
 }
 
 std::string ReplaceFinalTestsQuestion(int rows) {
@@ -224,10 +218,8 @@ std::array<int, 2> FillFinalTestsFromPeaks(DataStore& store, const FrequencyAxis
         const std::vector<SpectrumTrace::Point> peaks =
             SearchPeaks(traces[column]->Points(), store.limits, column == 0 ? kQpLine : kAvLine,
                         axis, settings);
-        for (std::size_t k = 0; k < peaks.size(); ++k) {
-            store.finalTests.finalTestFreq[k][column] = peaks[k].freq;
-            store.finalTests.finalTestLevel[k][column] = peaks[k].level;
-        }
+        for (const SpectrumTrace::Point& peak : peaks)
+            store.finalTests.rows[column].push_back({peak.freq, peak.level});
         found[column] = static_cast<int>(peaks.size());
     }
     store.finalTestsFromPeaks = true;

@@ -11,8 +11,11 @@
 
 // Final tests from a scan: the emissions of a trace, the highest against the limit
 // first, for a scan that came without final-test points.
+// The most peaks a search puts into a list.
+inline constexpr int kMaxPeaks = 100;
+
 struct PeakSearchSettings {
-    int count = 6; // peaks a list takes at most, 1 to 100
+    int count = 6; // peaks a list takes at most, 1 to kMaxPeaks
     // dB a peak stands out of the trace at least: its excursion (see TracePeaks).
     double excursion = 6.0;
     // Two peaks lie at least this fraction of the frequency axis apart, measured as the

@@ -39,20 +39,20 @@ constexpr std::uint64_t kFcc15BR3V1[] = {0x76d32c3a7ca8affc};
 constexpr std::uint64_t kFcc15AR10V1[] = {0x11e31a52d001a724};
 
 const ShippedStandard kStandards[] = {
-    {"CISPR32B-CE", kMainsBQp, kMainsBAv, kCispr32BCeV1},
-    {"CISPR11B-CE", kMainsBQp, kMainsBAv, {}},
-    {"FCC15B-CE", kMainsBQp, kMainsBAv, {}},
-    {"CISPR32A-CE", kMainsAQp, kMainsAAv, kCispr32ACeV1},
-    {"CISPR11A-CE", kMainsAQp, kMainsAAv, {}},
-    {"FCC15A-CE", kMainsAQp, kMainsAAv, {}},
-    {"CISPR32B-R10", kCisprB10m, {}, kCispr32BR10V1},
-    {"CISPR11B-R10", kCisprB10m, {}, {}},
-    {"CISPR32A-R10", kCisprA10m, {}, kCispr32AR10V1},
-    {"CISPR11A-R10", kCisprA10m, {}, {}},
-    {"CISPR32B-R3", kCisprB3m, {}, kCispr32BR3V1},
-    {"CISPR32A-R3", kCisprA3m, {}, kCispr32AR3V1},
-    {"FCC15B-R3", kFccB3m, {}, kFcc15BR3V1},
-    {"FCC15A-R10", kFccA10m, {}, kFcc15AR10V1},
+    {"CISPR32B-CE", LimitQuantity::MainsVoltage, kMainsBQp, kMainsBAv, kCispr32BCeV1},
+    {"CISPR11B-CE", LimitQuantity::MainsVoltage, kMainsBQp, kMainsBAv, {}},
+    {"FCC15B-CE", LimitQuantity::MainsVoltage, kMainsBQp, kMainsBAv, {}},
+    {"CISPR32A-CE", LimitQuantity::MainsVoltage, kMainsAQp, kMainsAAv, kCispr32ACeV1},
+    {"CISPR11A-CE", LimitQuantity::MainsVoltage, kMainsAQp, kMainsAAv, {}},
+    {"FCC15A-CE", LimitQuantity::MainsVoltage, kMainsAQp, kMainsAAv, {}},
+    {"CISPR32B-R10", LimitQuantity::FieldStrength, kCisprB10m, {}, kCispr32BR10V1},
+    {"CISPR11B-R10", LimitQuantity::FieldStrength, kCisprB10m, {}, {}},
+    {"CISPR32A-R10", LimitQuantity::FieldStrength, kCisprA10m, {}, kCispr32AR10V1},
+    {"CISPR11A-R10", LimitQuantity::FieldStrength, kCisprA10m, {}, {}},
+    {"CISPR32B-R3", LimitQuantity::FieldStrength, kCisprB3m, {}, kCispr32BR3V1},
+    {"CISPR32A-R3", LimitQuantity::FieldStrength, kCisprA3m, {}, kCispr32AR3V1},
+    {"FCC15B-R3", LimitQuantity::FieldStrength, kFccB3m, {}, kFcc15BR3V1},
+    {"FCC15A-R10", LimitQuantity::FieldStrength, kFccA10m, {}, kFcc15AR10V1},
 };
 
 // How far the lookup's straight segments may stray from a sloped band's curve.
@@ -151,6 +151,13 @@ const ShippedStandard* FindShippedStandard(std::string_view fileName) {
             fileName.ends_with(".lmt"))
             return &s;
     return nullptr;
+}
+
+std::optional<std::string_view> ShippedStandardUnit(std::string_view name) {
+    for (const ShippedStandard& s : kStandards)
+        if (s.name == name)
+            return s.quantity == LimitQuantity::MainsVoltage ? "dBuV" : "dBuV/m";
+    return std::nullopt;
 }
 
 std::string ShippedStandardFile(const ShippedStandard& standard) {

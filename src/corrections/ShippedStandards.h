@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +20,15 @@ struct LimitBand {
     double toLevel;
 };
 
+// What a standard limits, and so the unit of the levels it is set against.
+enum class LimitQuantity {
+    MainsVoltage,  // the disturbance voltage at a mains port, dBµV
+    FieldStrength, // the radiated field strength, dBµV/m
+};
+
 struct ShippedStandard {
     std::string_view name;
+    LimitQuantity quantity;
     std::span<const LimitBand> qp; // in rising frequency, each band starting where the last ends
     std::span<const LimitBand> av; // empty: the standard has no average line
     // Fnv1a64 of every file of this name shipped before the present one. When the
@@ -30,6 +38,10 @@ struct ShippedStandard {
 };
 
 std::span<const ShippedStandard> ShippedStandards();
+
+// The unit of the levels a shipped standard of this name is set against ("dBuV",
+// "dBuV/m"), known by its name alone: a table of the user's own names none.
+std::optional<std::string_view> ShippedStandardUnit(std::string_view name);
 
 // The definition of the standard whose file is `fileName` ("CISPR32B-CE.lmt"); null
 // for any other file.

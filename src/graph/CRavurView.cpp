@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 
+#include "corrections/CorrectionTable.h"
 #include "corrections/CPeakSearchDialog.h"
 #include "corrections/FinalTestRows.h"
 #include "corrections/LimitLookup.h"
@@ -27,10 +28,12 @@
 #include "graph/PlotFrame.h"
 #include "graph/ReferenceTraces.h"
 #include "graph/Zoom.h"
+#include "judgement/Judgement.h"
 #include "panels/CResultsBar.h"
 #include "panels/CStatusPanel.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"
+#include "platform/WorkingDirectory.h"
 #include "record/CRavurDoc.h"
 #include "record/Globals.h"
 
@@ -63,12 +66,15 @@ CRavurView::~CRavurView() = default;
 
 void CRavurView::OnDocumentOpened() {
     markerInitPending = 1;
+    // File's own lines named as a standard of the library are held to it.
+    CompareFileLinesWithLibrary(workingDirectory, gStore);
     RefreshFinalTestLists();
     InvalidateAll();
 }
 
 void CRavurView::OnDocumentReloaded() {
     KeepMarkersOnReload();
+    CompareFileLinesWithLibrary(workingDirectory, gStore);
     RefreshFinalTestLists();
     InvalidateAll();
 }
@@ -512,8 +518,9 @@ void CRavurView::OnClearReferences() {
 
 void CRavurView::RefreshFinalTestLists() {
     // The verdict is judged on the rows just listed, so the two never disagree.
+    judgement_ = JudgeMeasurement(gStore);
     resultsBar_->RefreshFinalTestLists(gStore);
-    statusPanel_->ShowVerdict(JudgeFinalTests(gStore));
+    statusPanel_->ShowVerdict(judgement_);
 }
 
 void CRavurView::InvalidateGraph() {

@@ -9,6 +9,7 @@
 #include "corrections/PeakSearch.h"
 #include "graph/GraphView.h"
 #include "graph/TraceIndex.h"
+#include "judgement/Judgement.h"
 #include "panels/CResultsBar.h"
 #include "platform/Geometry.h"
 #include "record/DocumentView.h"
@@ -176,5 +177,8 @@ class CRavurView final : public QWidget, public DocumentView, public ResultsBarH
     MarkerPeaks markerPeaks_;
     const std::vector<std::size_t>& MainTracePeaks();
     ReferenceScans references_;
+    // The judgement of the measurement shown, made whenever the lists are refilled: the
+    // status panel's. A report judges the records it prints itself.
+    Judgement judgement_;
     std::function<QString()> referenceDialog_;
 };

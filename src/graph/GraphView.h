@@ -7,6 +7,7 @@ struct DataStore;
 class Dc;
 class TraceIndexes;
 class ReferenceScans;
+struct Judgement;
 
 // What a drawing of the graph reads: the settings, the store and the zoom state of the
 // view it is drawn for. The screen, the report and the bitmap all pass one of these.
@@ -20,4 +21,7 @@ struct PlotView {
     const TraceIndexes* traceIndexes = nullptr;
     // The scans laid over the measurement for comparison; none when null or empty.
     const ReferenceScans* references = nullptr;
+    // The judgement of the measurement, where the caller keeps one; what draws it
+    // judges the records itself when this is null.
+    const Judgement* judgement = nullptr;
 };

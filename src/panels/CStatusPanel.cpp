@@ -1,5 +1,7 @@
 #include "panels/CStatusPanel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -81,9 +83,8 @@ class CStatusPanel::StatusEdit final : public QPlainTextEdit {
         layout.at = Point{left, static_cast<int>(last.bottom()) + layout.lineHeight};
         layout.font =
             FontSpec{font().family().toStdString(), metrics.height(), FW_NORMAL, FF_DONTCARE};
-        const QString detail = QString::fromStdString(VerdictNoteDetail(note_));
-        layout.detailOnOneLine =
-            left + metrics.horizontalAdvance(detail) <= viewport()->width() - 2;
+        // Every line stays inside the panel, however narrow the window makes it.
+        layout.width = std::max(viewport()->width() - 2 - left, 1);
         return layout;
     }
 
@@ -148,8 +149,8 @@ QPlainTextEdit* CStatusPanel::statusEdit() const {
     return statusEdit_;
 }
 
-void CStatusPanel::ShowVerdict(const Verdict& verdict) {
-    note_ = MakeVerdictNote(verdict);
+void CStatusPanel::ShowVerdict(const Judgement& judgement) {
+    note_ = MakeVerdictNote(judgement);
     statusEdit_->SetNote(note_);
 }
 

@@ -7,15 +7,15 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-struct Verdict;
+struct Judgement;
 
 // The measurement status panel on the right of the view: under the title "测量状态"
 // a read-only text with the detector, the scan ranges, the measurement time, the
 // selected tables and the test's description. It keeps no copy of the record: the
 // text is rebuilt from the global records at every paint. Any key or mouse event that
 // reaches the panel sends the keyboard focus back to the view it sits in, so the arrow
-// keys keep moving the marker. Under the text stands the verdict of the final tests,
-// as the lists show them: it is given whenever the lists are refilled.
+// keys keep moving the marker. Under the text stands the verdict of the measurement with
+// its grounds, judged on the rows the lists show: it is given whenever they are refilled.
 class CStatusPanel final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CStatusPanel)
@@ -24,8 +24,8 @@ class CStatusPanel final : public QFrame {
     explicit CStatusPanel(QWidget* parent = nullptr);
     ~CStatusPanel() override;
 
-    // Shows the verdict under the status text, or nothing where it has none.
-    void ShowVerdict(const Verdict& verdict);
+    // Shows the verdict with its grounds under the status text.
+    void ShowVerdict(const Judgement& judgement);
     const VerdictNote& verdictNote() const { return note_; }
 
     QLineEdit* titleEdit() const { return titleEdit_; }

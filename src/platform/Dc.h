@@ -84,7 +84,10 @@ class Dc {
     // How far `text` reaches to the right in the current font, in logical units. A
     // context that cannot measure guesses from the characters: half a cell of 16 for
     // a narrow one, a whole cell for a wide (CJK) one.
-    virtual int GetTextWidth(std::string_view text) {
+    virtual int GetTextWidth(std::string_view text) { return GuessTextWidth(text); }
+
+    // The guess of a context that cannot measure.
+    static int GuessTextWidth(std::string_view text) {
         int width = 0;
         for (unsigned char c : text) {
             if (c < 0x80)

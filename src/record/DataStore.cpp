@@ -27,11 +27,13 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     // carry a header set it again.
     store.finalTests = FinalTestTable{};
     store.finalTestsFromPeaks = false;
-    store.finalTestRowsDropped = 0;
     store.testHeader = TestHeader{};
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;
     store.import = ImportInfo{};
+    store.mainDetector = MainDetector::Unknown;
+    store.transducerUse[0] = TransducerUse{};
+    store.transducerUse[1] = TransducerUse{};
     store.levelUnit.clear();
     store.scanTrace.Clear();
     store.avTrace.Clear();
@@ -59,6 +61,8 @@ void PutChoiceInForce(const MeasurementParams& params, DataStore& store, bool ke
     if (!keepLimits) {
         store.limits = store.chosen.limits;
         SetTextField(store.namesInForce.limitName, GetTextField(params.limitName));
+        store.limitGrounds.origin =
+            store.limits.limitFreq[0] != 0.0f ? LimitOrigin::Library : LimitOrigin::None;
     }
     store.avTransducer = store.chosen.avTransducer;
     SetTextField(store.namesInForce.avTransducerName, GetTextField(params.avTransducerName));
@@ -66,6 +70,12 @@ void PutChoiceInForce(const MeasurementParams& params, DataStore& store, bool ke
         store.pkqpTransducer = store.chosen.pkqpTransducer;
         SetTextField(store.namesInForce.transducerName, GetTextField(params.transducerName));
     }
+}
+
+int ListedRowCount(const FinalTestTable& table, int column) {
+    return static_cast<int>(
+        std::count_if(table.rows[column].begin(), table.rows[column].end(),
+                      [](const FinalTestPoint& row) { return !IsPaddingRow(row); }));
 }
 
 static_assert(sizeof TableNames::limitName == sizeof MeasurementParams::limitName);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,30 @@
 
 struct MeasurementParams;
 
-inline constexpr int kFinalTestRows = 100;
 inline constexpr int kTablePoints = 100;
 
-// The final-test points: column 0 quasi-peak, column 1 average, each column filled
-// from row 0 by its own counter. A row whose frequency is not above 0 is no point.
-struct FinalTestTable {
-    float finalTestFreq[kFinalTestRows][2];
-    float finalTestLevel[kFinalTestRows][2];
+// One row of a final-test list: the frequency (MHz) and the level measured there, as the
+// file gives them (not a number where the file's text is none).
+struct FinalTestPoint {
+    float freq = 0.0f;
+    float level = 0.0f;
+    friend bool operator==(const FinalTestPoint&, const FinalTestPoint&) = default;
 };
+
+// The final-test lists: column 0 quasi-peak, column 1 average, each every row of its
+// list in the file's order, however many the file gives.
+struct FinalTestTable {
+    std::vector<FinalTestPoint> rows[2];
+    bool Empty() const { return rows[0].empty() && rows[1].empty(); }
+};
+
+// A row of exactly 0 MHz and 0 dB is a receiver's padding of its fixed table, no row of
+// the list: it is neither listed nor judged, nor written back.
+inline bool IsPaddingRow(const FinalTestPoint& row) {
+    return row.freq == 0.0f && row.level == 0.0f;
+}
+// The rows of a column that are no padding.
+int ListedRowCount(const FinalTestTable& table, int column);
 
 // The descriptive data of the last receiver text file read.
 struct TestHeader {
@@ -71,6 +87,57 @@ struct ChosenTables {
 // A frequency or level beyond this (in MHz, in dB) is no measurement.
 inline constexpr float kMaxMeasuredValue = 1e6f;
 
+// The detector of the main trace as the file states it; the average trace is always the
+// average detector's.
+enum class MainDetector { Unknown, Peak, QuasiPeak, Average };
+
+// A resolution bandwidth a file states, over a range of frequencies (0 to 0: the whole
+// file).
+struct StatedBandwidth {
+    double startMhz = 0;
+    double stopMhz = 0;
+    double rbwHz = 0;
+};
+
+// Where the limit in force comes from: the standard chosen in the settings (the
+// library's), the limit lines of the file shown, or a standard named for one command.
+enum class LimitOrigin { None, Library, File, CommandLine };
+
+// What the verdict says of the limit it judged by, beside the table in force.
+struct LimitGrounds {
+    LimitOrigin origin = LimitOrigin::None;
+    // The file shown carries limit lines of its own, named so (code page 936; perhaps
+    // empty): said also where another limit judges it.
+    bool fileHasLines = false;
+    std::string fileLinesName;
+    // Where the file's lines carry the name of a standard of the library whose values
+    // differ from them: by how much, at most (dB).
+    std::optional<double> libraryDifference;
+};
+
+// A part of the frequencies a transducer table was to correct that it does not reach.
+struct UncoveredRange {
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+// What became of a transducer table in force for the levels of one trace.
+struct TransducerUse {
+    enum class Kind {
+        None,        // no table in force, or no trace to correct
+        InTheLevels, // a receiver text file: its levels hold the receiver's corrections
+        Applied,     // its factors were added to the levels
+        NotApplied,  // the file states levels already corrected (a unit such as dBµV/m)
+    };
+    Kind kind = Kind::None;
+    std::size_t corrected = 0;             // points whose levels it corrected
+    std::vector<UncoveredRange> uncovered; // runs of points it does not reach, left as read
+    // Its factor at a round frequency of the scan, for the texts that name it.
+    float sampleFreq = 0.0f;
+    double sampleFactor = 0.0;
+    std::string unit; // the unit the table converts to, where it states one
+};
+
 // What the import of another receiver's export found beyond the records' own fields;
 // the rows that could not be read are counted for every kind of file.
 struct ImportInfo {
@@ -79,6 +146,7 @@ struct ImportInfo {
     std::string frequencyUnit;       // of its frequencies: "kHz", or "Hz (assumed)"
     std::vector<std::string> unused; // what it holds that the program cannot show
     std::size_t skippedRows = 0;     // rows that could not be read, or that were missing
+    std::vector<StatedBandwidth> bandwidths;
 };
 
 // Everything the receiver files bring in and every view shows.
@@ -90,8 +158,6 @@ struct DataStore {
     // levels at the peaks, not final measurements, and the quasi-peak list's are those
     // of the main (peak) trace.
     bool finalTestsFromPeaks = false;
-    // Final-test rows of the file beyond the rows a list has, in both lists: not shown.
-    int finalTestRowsDropped = 0;
     TestHeader testHeader{};
     bool textHeaderLoaded = false; // the measurement shown came with its own test header
     // The tables in force: what the lists, the graph and the report judge by, and the
@@ -102,7 +168,11 @@ struct DataStore {
     TransducerTable avTransducer{};
     TableNames namesInForce{};
     ChosenTables chosen;
+    LimitGrounds limitGrounds;
+    // The PK/QP table with the main trace, the AV table with the average trace.
+    TransducerUse transducerUse[2];
     ImportInfo import;
+    MainDetector mainDetector = MainDetector::Unknown;
     // The unit the measurement's levels are in where its file states one, as the graph
     // and the report write it ("dBuV/m"); empty where the file states none, and the
     // settings' unit applies.

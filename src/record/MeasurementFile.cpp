@@ -12,6 +12,7 @@
 #include "record/imports/Imports.h"
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
+#include "record/TextField.h"
 
 namespace {
 
@@ -136,7 +137,21 @@ void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& param
     // is saved.
     const bool ownLimits = receiverText && store.limits.limitFreq[0] != 0.0f;
     const bool ownFactors = receiverText && (ownLimits || store.pkqpTransducer.freq[0] != 0.0f);
+    // The file's own lines are named wherever the verdict is told, also where a standard
+    // named for one command judges instead of them.
+    LimitGrounds& grounds = store.limitGrounds;
+    grounds = LimitGrounds{};
+    if (ownLimits) {
+        grounds.origin = LimitOrigin::File;
+        grounds.fileHasLines = true;
+        grounds.fileLinesName = std::string(GetTextField(store.namesInForce.limitName));
+    }
     PutChoiceInForce(params, store, ownLimits, ownFactors);
+    // A receiver's own file holds levels its receiver corrected: a table in force is named
+    // with it, never added to them.
+    if (receiverText)
+        for (TransducerUse& use : store.transducerUse)
+            use.kind = TransducerUse::Kind::InTheLevels;
 }
 
 OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,9 +107,7 @@ struct BlockRecords {
     char levelUnit[kLevelUnitField] = {};
     Range ranges[5] = {};
     int rangeLines = 0;
-    Pair finalTests[2][kFinalTestRows] = {};
-    int finalTestRows[2] = {0, 0};
-    int finalTestRowsBeyond = 0; // rows after the block's room was full
+    std::vector<FinalTestPoint> finalTests[2];
     Pair limits[kTablePoints] = {};
     int limitPoints = 0;
     Pair transducer[kTablePoints] = {};
@@ -321,15 +320,19 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
             ++run.skipped;
     }
 
+    // Every line of a list is a row of it. A number the line does not give is no number:
+    // the row stays in its place, listed and saved, and is not judged.
     void FinalTest(std::string_view rest, std::string_view key2, int column) {
-        int& row = r_.finalTestRows[column];
         float f, level;
-        if (!Pair(rest, key2, f, level))
-            return;
-        if (row >= kFinalTestRows)
-            ++r_.finalTestRowsBeyond;
-        else
-            r_.finalTests[column][row++] = {f, level};
+        if (!Pair(rest, key2, f, level)) {
+            constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+            TextScan scan(rest);
+            if (!scan.Float(f))
+                f = level = kNone;
+            else if (!scan.Literal(key2) || !scan.Float(level))
+                level = kNone;
+        }
+        r_.finalTests[column].push_back({f, level});
     }
 
     // A number that does not parse keeps its value from the previous range line of
@@ -373,7 +376,6 @@ template <char kEnd, bool kCutAtLf> class BlockReader final {
 struct FileCounters {
     int rangeLines = 0;
     float range[3] = {0.0f, 0.0f, 0.0f};
-    int finalTestRows[2] = {0, 0};
     int limitPoints = 0;
     int transducerPoints = 0;
 };
@@ -416,18 +418,9 @@ void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, Da
         }
         ++n.rangeLines;
     }
-    for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < b.finalTestRows[c]; ++k) {
-            if (n.finalTestRows[c] >= kFinalTestRows) {
-                ++store.finalTestRowsDropped;
-                continue;
-            }
-            store.finalTests.finalTestFreq[n.finalTestRows[c]][c] = b.finalTests[c][k].freq;
-            store.finalTests.finalTestLevel[n.finalTestRows[c]][c] = b.finalTests[c][k].level;
-            ++n.finalTestRows[c];
-        }
-    }
-    store.finalTestRowsDropped += b.finalTestRowsBeyond;
+    for (int c = 0; c < 2; ++c)
+        store.finalTests.rows[c].insert(store.finalTests.rows[c].end(), b.finalTests[c].begin(),
+                                        b.finalTests[c].end());
     for (int k = 0; k < b.limitPoints && n.limitPoints < kTablePoints; ++k, ++n.limitPoints) {
         store.limits.limitFreq[n.limitPoints] = b.limits[k].freq;
         store.limits.limitLevel[n.limitPoints] = b.limits[k].level;

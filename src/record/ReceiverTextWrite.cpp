@@ -80,6 +80,11 @@ void AppendGeneralKept(std::string& out, float value) {
 // before the buffer is full.
 void AppendFixedKept(std::string& out, double value, float target) {
     char buffer[400];
+    // No number ("nan", "inf", as a final-test row may hold) is read back as itself.
+    if (!std::isfinite(value)) {
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        return;
+    }
     std::string_view best;
     for (int decimals = 3; decimals <= 200; ++decimals) {
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -131,17 +136,13 @@ void AppendTrace(std::string& out, const SpectrumTrace& trace, std::string_view 
     }
 }
 
-// One column of the final-test table: rows up to the first frequency of exactly 0;
-// rows with a negative frequency are skipped.
+// One column of the final-test table: every row but a receiver's padding, so that a file
+// saved keeps every row it was read with, whatever its frequency or level.
 void AppendFinalTests(std::string& out, const FinalTestTable& t, int column,
                       std::string_view freqKey, std::string_view levelKey) {
-    for (int i = 0; i < kFinalTestRows; ++i) {
-        float f = t.finalTestFreq[i][column];
-        if (f > 0.0f)
-            AppendPairLine(out, freqKey, f, levelKey, t.finalTestLevel[i][column]);
-        if (f == 0.0f)
-            break;
-    }
+    for (const FinalTestPoint& row : t.rows[column])
+        if (!IsPaddingRow(row))
+            AppendPairLine(out, freqKey, row.freq, levelKey, row.level);
 }
 
 } // namespace
@@ -200,13 +201,12 @@ std::string FormatReceiverText(const MeasurementParams& p, const DataStore& stor
     AppendTrace(out, store.avTrace, "avfreq:", " avlev:");
 
     const FinalTestTable& ft = store.finalTests;
-    if (ft.finalTestFreq[0][0] > 0.0f) {
+    if (ListedRowCount(ft, 0) > 0) {
         out += "tabletestdata:";
         out += kEol;
         AppendFinalTests(out, ft, 0, "tablefreq:", " tablelev:");
     }
-    if (ft.finalTestFreq[0][1] > 0.0f)
-        AppendFinalTests(out, ft, 1, "tablefreqav:", " tablelevav:");
+    AppendFinalTests(out, ft, 1, "tablefreqav:", " tablelevav:");
 
     AppendTextLine(out, "limitfilename:", GetTextField(store.namesInForce.limitName));
     const LimitTable& lt = store.limits;

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
-#include "corrections/FinalTestRows.h"
 #include "graph/PlotFrame.h"
+#include "judgement/Judgement.h"
 #include "platform/FileIo.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"
@@ -38,23 +39,28 @@ void Put32(std::string& out, std::size_t at, std::uint32_t v) {
 } // namespace
 
 int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table) {
-    // The rows as the tables draw them: a row of a negative frequency takes its place
-    // there as any other.
-    const int count = CountDrawnFinalTestRows(table);
+    // The rows as the tables draw them, every row of the lists but a receiver's padding.
+    const int count = CountFinalTestPoints(table);
     // Each scan range beyond the first moves the rows below it down by one.
     const int shift = std::max(ScanRangeShift(params), 0);
     return (count >= 5 ? 720 + 20 * count : 800) + 20 * shift;
 }
 
-int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store) {
-    const bool resultLine = JudgeFinalTests(store).kind != Verdict::None;
-    return BitmapHeight(params, store.finalTests) + (resultLine ? 20 : 0);
+int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store,
+                       const Judgement& judgement) {
+    const int lines = static_cast<int>(ReportVerdictLines(judgement).size());
+    return BitmapHeight(params, store.finalTests) + 20 * lines;
 }
 
 QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime& now,
                            std::string_view fileName) {
+    std::optional<Judgement> own;
+    const Judgement& judgement =
+        view.judgement ? *view.judgement : own.emplace(JudgeMeasurement(view.store));
+    PlotView judged = view;
+    judged.judgement = &judgement;
     const int height = fileKind == kFileReceiverText
-                           ? ReportBitmapHeight(view.params, view.store)
+                           ? ReportBitmapHeight(view.params, view.store, judgement)
                            : BitmapHeight(view.params, view.store.finalTests);
     QImage picture(kBitmapWidth, height, QImage::Format_RGB555);
     QPainter painter(&picture);
@@ -65,7 +71,7 @@ QImage RenderBitmapPicture(const PlotView& view, int fileKind, const ReportTime&
         dc.Rectangle(Rect{0, 0, kBitmapWidth, height});
         dc.FillRect(Rect{0, 0, kBitmapWidth, height}, Rgb(255, 255, 255));
         if (fileKind == kFileReceiverText)
-            DrawReport(dc, 0, view, now);
+            DrawReport(dc, 0, judged, now);
         else
             DrawPlotFrame(view, dc, 1, kBitmapGraphRect);
         // One picture, no sheets to count: the file's name alone, under everything.

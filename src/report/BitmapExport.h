@@ -10,6 +10,7 @@
 #include "report/ReportPage.h"
 
 struct DataStore;
+struct Judgement;
 struct FinalTestTable;
 struct MeasurementParams;
 
@@ -25,8 +26,9 @@ inline constexpr Rect kBitmapGraphRect{80, 100, 650, 650};
 // more for each scan range the report lists beyond the first, so that every row fits.
 int BitmapHeight(const MeasurementParams& params, const FinalTestTable& table);
 // The height of the report's picture: as BitmapHeight, and 20 more for the line of the
-// verdict where the report has one.
-int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store);
+// verdict and for each line of its grounds.
+int ReportBitmapHeight(const MeasurementParams& params, const DataStore& store,
+                       const Judgement& judgement);
 
 // Draws the picture: white, then the report (`fileKind` 2, a receiver text file) or
 // the graph alone (any other kind), and at its foot `fileName`, the name of the

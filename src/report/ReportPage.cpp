@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@
 #include "corrections/LimitLookup.h"
 #include "graph/PlotFrame.h"
 #include "graph/ReferenceTraces.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
+#include "panels/VerdictNote.h"
 #include "platform/Cp936.h"
 #include "platform/Translate.h"
 #include "record/DataStore.h"
@@ -207,13 +211,7 @@ class FinalTestTables final {
         : dc_(dc), store_(store), d_(d), sheets_(sheets), separatorPen_(separatorPen),
           sectionFont_(sectionFont), bodyFont_(bodyFont),
           levelHeading_(TrText("ReportPage", "lev(") + unit + ")"),
-          limitHeading_(TrText("ReportPage", "Lim(") + unit + ")") {
-        // A row is over its limit as the results bar lists it, whatever the report's
-        // coarser format makes of its margin.
-        for (int column = 0; column < 2; ++column)
-            for (const FinalTestRow& row : FinalTestRows(store, column))
-                over_[column][row.index] = row.Over();
-    }
+          limitHeading_(TrText("ReportPage", "Lim(") + unit + ")") {}
 
     // The separator and label of the section, at the top `top` of the tables' room.
     void Section(int top) {
@@ -222,48 +220,50 @@ class FinalTestTables final {
                      TrText("ReportPage", "final test"));
     }
 
-    // One detector's table, its heading row at `headingY`: a row for each point of the
-    // column up to the first of frequency 0. Limit and margin are printed whatever the
-    // lookup answers: with no limit line the limit reads 0.0 and the margin equals the
-    // level. A margin over its limit is marked "*". Returns the place of the row after
-    // the last.
-    int Table(int column, int headingY) {
+    // One detector's table, its heading row at `headingY`: a row for each row of the
+    // list, the rows the verdict judged and those it did not, whose limit (where the line
+    // has none) and margin read "–". A margin over its limit is marked "*", as the list
+    // judges it, whatever the report's coarser format makes of it. Returns the place of
+    // the row after the last.
+    int Table(int column, const std::vector<FinalTestRow>& rows, int headingY) {
         // A heading is never left alone at the foot of a sheet.
         if (!Fits(headingY + 20))
             headingY = NextSheet();
         Heading(column, headingY);
         int y = headingY + 20;
-        const FinalTestTable& t = store_.finalTests;
-        for (int k = 0; k < kFinalTestRows; ++k) {
-            const float f = t.finalTestFreq[k][column];
-            if (f == 0.0f)
-                break;
+        for (const FinalTestRow& row : rows) {
             if (!Fits(y)) {
                 Heading(column, NextSheet());
                 y = 20 * d_ + 50;
             }
-            const float level = t.finalTestLevel[k][column];
-            const double limit = LookupLimit(store_.limits, f, column == 0 ? kQpLine : kAvLine);
-            dc_.TextOut(130, y, Fixed(f, 3));
-            dc_.TextOut(280, y, Fixed(level, 1));
-            dc_.TextOut(430, y, Fixed(limit, 1));
-            dc_.TextOut(580, y, Fixed(level - limit, 1) + (over_[column][k] ? "*" : ""));
+            dc_.TextOut(130, y, Fixed(row.freq, 3));
+            dc_.TextOut(280, y, Fixed(row.level, 1));
+            dc_.TextOut(430, y, row.limit ? Fixed(*row.limit, 1) : kNoValue);
+            dc_.TextOut(580, y,
+                        row.margin ? Fixed(*row.margin, 1) + (row.Over() ? "*" : "") : kNoValue);
             y += 20;
         }
         return y;
     }
 
-    // The verdict's line at `y`, the place of the row after the last, in the report's
-    // own face; on a further sheet where this one is full.
-    void Result(int y, std::string_view text) {
-        if (!Fits(y))
+    // The lines of the verdict from `y`, in the report's own face, kept together: on a
+    // further sheet where this one has no room for all of them.
+    void Lines(int y, const std::vector<ReportLine>& lines) {
+        if (!lines.empty() && !Fits(y + 20 * (static_cast<int>(lines.size()) - 1)))
             y = NextSheet();
         dc_.SelectObject(sectionFont_);
-        dc_.TextOut(50, y, text);
+        for (const ReportLine& line : lines) {
+            if (!Fits(y)) // more lines than a sheet holds
+                y = NextSheet();
+            dc_.TextOut(line.x, y, ShortenedText(dc_, line.text, 650 - line.x));
+            y += 20;
+        }
         dc_.SelectObject(bodyFont_);
     }
 
   private:
+    static constexpr std::string_view kNoValue = "\u2013";
+
     bool Fits(int rowY) const { return sheets_.Fits(rowY); }
 
     // Starts a further sheet as the second one starts; returns where its heading goes.
@@ -295,13 +295,12 @@ class FinalTestTables final {
     const GdiHandle bodyFont_;
     const std::string levelHeading_;
     const std::string limitHeading_;
-    bool over_[2][kFinalTestRows] = {};
 };
 
 // Everything of the report under the graph, from the break to a fresh sheet that long
-// tables take: the tables and the verdict's line.
-void DrawTablesPart(Dc& dc, const PlotView& view, int forPrinter, int d, int count,
-                    const Rect& graph, Sheets& sheets, GdiHandle separatorPen,
+// tables take: the tables, the verdict's line and its grounds.
+void DrawTablesPart(Dc& dc, const PlotView& view, const Judgement& judgement, int forPrinter, int d,
+                    int count, const Rect& graph, Sheets& sheets, GdiHandle separatorPen,
                     GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit) {
     const DataStore& store = view.store;
     // Long tables start on a fresh sheet, from its top.
@@ -311,23 +310,27 @@ void DrawTablesPart(Dc& dc, const PlotView& view, int forPrinter, int d, int cou
         top = 0;
     }
 
-    const FinalTestTable& t = store.finalTests;
-    const bool haveQp = t.finalTestFreq[0][0] > 0;
-    const bool haveAv = t.finalTestFreq[0][1] > 0;
+    const bool haveQp = !judgement.rows[0].empty();
+    const bool haveAv = !judgement.rows[1].empty();
     FinalTestTables tables(dc, store, d, sheets, separatorPen, sectionFont, bodyFont, unit);
     if (haveQp || haveAv)
         tables.Section(top);
     // Where the next quasi-peak row would stand; the average heading keeps a free row.
     int next = top + 20 * d + 50;
     if (haveQp)
-        next = tables.Table(0, top + 20 * d + 30);
+        next = tables.Table(0, judgement.rows[0], top + 20 * d + 30);
     if (haveAv)
-        next = tables.Table(1, next + 20);
+        next = tables.Table(1, judgement.rows[1], next + 20);
     else if (!haveQp)
         next = graph.bottom + 80; // no table: as far under the graph as a first heading
-    const std::string result = ReportResultText(JudgeFinalTests(store));
-    if (!result.empty())
-        tables.Result(next, result);
+    tables.Lines(next, ReportVerdictLines(judgement));
+}
+
+// The judgement the report shows: the caller's, or one of its own.
+const Judgement& JudgementOf(const PlotView& view, std::optional<Judgement>& own) {
+    if (view.judgement)
+        return *view.judgement;
+    return own.emplace(JudgeMeasurement(view.store));
 }
 
 } // namespace
@@ -361,49 +364,74 @@ int ReportSheetCount(const PlotView& view, int bodyHeight) {
     const int d = ScanRangeShift(view.params);
     const int count = CountFinalTestPoints(view.store.finalTests);
     Sheets sheets(dc, bodyHeight, nullptr, 0);
-    DrawTablesPart(dc, view, 1, d, count, ReportGraphRect(1, d, count), sheets,
-                   dc.CreatePen(PS_DOT, 1, kSeparatorColor), dc.CreateFont(ReportFont(13)), 0,
-                   LevelUnitText(view.params, view.store));
+    std::optional<Judgement> own;
+    DrawTablesPart(dc, view, JudgementOf(view, own), 1, d, count, ReportGraphRect(1, d, count),
+                   sheets, dc.CreatePen(PS_DOT, 1, kSeparatorColor), dc.CreateFont(ReportFont(13)),
+                   0, LevelUnitText(view.params, view.store));
     return sheets.Number();
 }
 
-std::string ReportResultText(const Verdict& verdict) {
-    // The texts are templates, so that a translation may put the numbers where its
-    // language wants them.
-    auto fill = [](const char* text, std::initializer_list<std::string> values) {
-        std::string out = TrText("ReportPage", text);
-        char mark[] = "%1";
-        for (const std::string& value : values) {
-            const std::size_t at = out.find(mark);
-            if (at != std::string::npos)
-                out.replace(at, 2, value);
-            ++mark[1];
-        }
-        return out;
-    };
-    auto list = [](const FinalTestRow& row) { return row.column == 0 ? "QP" : "AV"; };
-    switch (verdict.kind) {
-    case Verdict::None:
-        break;
-    case Verdict::Pass:
-        return TrText("ReportPage", "Result: PASS");
-    case Verdict::Fail:
-        if (const FinalTestRow* worst = verdict.Worst())
-            return fill(RAVUR_TRANSLATE_NOOP("ReportPage",
-                                             "Result: FAIL (worst margin %1 dB at %2 MHz, %3)"),
-                        {worst->SignedMargin(), worst->cells[1], list(*worst)});
-        return TrText("ReportPage", "Result: FAIL");
-    case Verdict::Unknown:
-        if (const auto& row = verdict.unjudged)
-            return fill(std::isfinite(row->level)
-                            ? RAVUR_TRANSLATE_NOOP(
-                                  "ReportPage", "Result: UNKNOWN (no finite limit at %1 MHz, %2)")
-                            : RAVUR_TRANSLATE_NOOP(
-                                  "ReportPage", "Result: UNKNOWN (no finite level at %1 MHz, %2)"),
-                        {row->cells[1], list(*row)});
-        return TrText("ReportPage", "Result: UNKNOWN");
+std::string ReportResultText(const Judgement& judgement) {
+    std::string text = TrText("ReportPage", "Result: ") + VerdictWord(judgement.verdict);
+    // A pass of the final tests needs no more words; every other verdict says why.
+    const bool plainPass =
+        judgement.verdict == VerdictKind::Pass && judgement.reason == VerdictReason::None;
+    if (const std::string reason = ReasonText(judgement); !plainPass && !reason.empty())
+        text += " (" + reason + ")";
+    return text;
+}
+
+std::vector<ReportLine> ReportVerdictLines(const Judgement& judgement) {
+    std::vector<std::string> texts = ReportGroundsLines(judgement);
+    texts.insert(texts.begin(), ReportResultText(judgement));
+    // Broken by the width a context that cannot measure guesses, so that the lines are
+    // as many on every device, the picture's height known before it is drawn.
+    constexpr int kIndent = 20;
+    std::vector<ReportLine> lines;
+    for (const std::string& text : texts) {
+        const std::vector<std::string> pieces =
+            WrapText(&Dc::GuessTextWidth, text, 600 - kIndent - 40);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            lines.push_back(ReportLine{i == 0 ? 50 : 50 + kIndent, pieces[i]});
     }
-    return std::string();
+    return lines;
+}
+
+std::vector<std::string> ReportGroundsLines(const Judgement& judgement) {
+    const Judgement& j = judgement;
+    std::vector<std::string> lines;
+    lines.push_back(TrText("ReportPage", "Limit: ") + LimitText(j));
+    std::string rows = TrText("ReportPage", "Rows judged: ") + "QP " +
+                       std::to_string(j.judgedRows[0]) + ", AV " + std::to_string(j.judgedRows[1]);
+    if (!j.notJudged.empty())
+        rows += TrText("ReportPage", "; not judged: ") + std::to_string(j.notJudged.size());
+    lines.push_back(rows);
+    // Every row not judged is marked in its table; the first few are named here.
+    constexpr std::size_t kNamed = 5;
+    for (std::size_t k = 0; k < j.notJudged.size() && k < kNamed; ++k)
+        lines.push_back(TrText("ReportPage", "Not judged: ") + NotJudgedRowText(j.notJudged[k]));
+    if (j.notJudged.size() > kNamed)
+        lines.push_back(TrText("ReportPage", "Not judged: ") + "... " +
+                        std::to_string(j.notJudged.size() - kNamed) +
+                        TrText("ReportPage", " more, marked \u2013 in the tables"));
+    if (j.scan[0].compared + j.scan[1].compared > 0) {
+        std::string scan = TrText("ReportPage", "Scan: ");
+        for (int line = 0; line < 2; ++line) {
+            const ScanAgainstLine& s = j.scan[line];
+            if (s.compared == 0)
+                continue;
+            if (line == 1 && j.scan[0].compared > 0)
+                scan += "; ";
+            scan += std::string(line == 0 ? "QP " : "AV ") + SignedMargin3(s.margin) + " dB at " +
+                    FormatFixed(s.freq, 3) + " MHz";
+        }
+        lines.push_back(scan);
+    }
+    std::string transducer = TrText("ReportPage", "Transducer: ") + TransducerText(j, 0);
+    if (!j.transducer[1].empty())
+        transducer += "; AV " + TransducerText(j, 1);
+    lines.push_back(transducer);
+    return lines;
 }
 
 ReportTime CurrentReportTime() {
@@ -425,26 +453,7 @@ int ScanRangeShift(const MeasurementParams& params) {
 }
 
 int CountFinalTestPoints(const FinalTestTable& table) {
-    int count = 0;
-    for (int i = 0; i < kFinalTestRows; ++i) {
-        const bool qp = table.finalTestFreq[i][0] > 0;
-        const bool av = table.finalTestFreq[i][1] > 0;
-        if (!qp && !av)
-            break;
-        count += (qp ? 1 : 0) + (av ? 1 : 0);
-    }
-    return count;
-}
-
-int CountDrawnFinalTestRows(const FinalTestTable& table) {
-    int count = 0;
-    for (int column = 0; column < 2; ++column) {
-        if (!(table.finalTestFreq[0][column] > 0))
-            continue;
-        for (int k = 0; k < kFinalTestRows && table.finalTestFreq[k][column] != 0.0f; ++k)
-            ++count;
-    }
-    return count;
+    return ListedRowCount(table, 0) + ListedRowCount(table, 1);
 }
 
 Rect ReportGraphRect(int forPrinter, int d, int pointCount) {
@@ -469,11 +478,18 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
         dc.SelectObject(previous);
         dc.DeleteObject(titleFont);
     }
+    std::optional<Judgement> own;
+    const Judgement& judgement = JudgementOf(view, own);
 
     const GdiHandle sectionFont = dc.CreateFont(ReportFont(13));
     const GdiHandle separatorPen = dc.CreatePen(PS_DOT, 1, kSeparatorColor);
     const GdiHandle bodyFont = dc.SelectObject(sectionFont);
     const GdiHandle previousPen = dc.SelectObject(separatorPen);
+
+    // The verdict first, at the top of the first sheet beside the title; its reason and
+    // grounds follow the tables.
+    const std::string headline = TrText("ReportPage", "Result: ") + VerdictWord(judgement.verdict);
+    dc.TextOut(650 - dc.GetTextWidth(headline), 30, headline);
 
     // Parameters.
     dc.MoveTo(50, 62);
@@ -519,11 +535,13 @@ void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& 
     // On paper the footers need the number of sheets before the first is done.
     const int paperHeight = forPrinter == 1 ? sheetHeight : 0;
     const bool footed = footer && paperHeight > 0;
+    PlotView judged = view;
+    judged.judgement = &judgement;
     const int sheetCount =
-        footed ? ReportSheetCount(view, std::max(paperHeight - kFooterRoom, 1)) : 0;
+        footed ? ReportSheetCount(judged, std::max(paperHeight - kFooterRoom, 1)) : 0;
     Sheets sheets(dc, paperHeight, footed ? footer : nullptr, sheetCount);
-    DrawTablesPart(dc, view, forPrinter, d, count, graph, sheets, separatorPen, sectionFont,
-                   bodyFont, unit);
+    DrawTablesPart(dc, judged, judgement, forPrinter, d, count, graph, sheets, separatorPen,
+                   sectionFont, bodyFont, unit);
     sheets.Foot();
 
     dc.SelectObject(previousPen);

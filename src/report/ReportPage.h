@@ -2,13 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph/GraphView.h"
 #include "platform/Dc.h"
 #include "platform/Geometry.h"
 
 struct FinalTestTable;
-struct Verdict;
+struct Judgement;
 
 // The "EMI TEST REPORT" page: the test's parameters, the scan ranges, the spectrum graph
 // with its limit lines (and the reference scans of the view, named beside the graph's
@@ -32,14 +33,9 @@ ReportTime CurrentReportTime();
 // 2006/5/7/9:5.
 std::string FormatReportTime(const ReportTime& time);
 
-// The number of final-test points in both columns: rows are walked from the first until
-// one has neither a quasi-peak nor an average point.
+// The number of final-test rows in both lists, every row but a receiver's padding: the
+// rows the report's tables print.
 int CountFinalTestPoints(const FinalTestTable& table);
-
-// The number of rows the report's tables draw: a column whose first frequency is above
-// 0 draws every row up to its first frequency of 0, negative (or not a number) ones
-// included; another column draws none.
-int CountDrawnFinalTestRows(const FinalTestTable& table);
 
 // More points than this do not leave room for the graph on the printed page: the graph
 // grows and the tables go on a second sheet.
@@ -53,11 +49,23 @@ int ScanRangeShift(const MeasurementParams& params);
 // range more or less than one) and the number of final-test points.
 Rect ReportGraphRect(int forPrinter, int d, int pointCount);
 
-// The line under the last table that says what the final tests found:
-// "Result: PASS", "Result: FAIL (worst margin +0.033 dB at 0.330 MHz, AV)",
-// "Result: UNKNOWN (no finite level at 0.330 MHz, AV)"; empty where no point has a
-// limit.
-std::string ReportResultText(const Verdict& verdict);
+// The line under the last table that says what the verdict is, and why where more than
+// the final tests decided it: "Result: PASS", "Result: FAIL (worst margin +1.439 dB at
+// 0.330 MHz, AV)", "Result: UNKNOWN (scan over the QP limit by +4.0 dB at 0.150 MHz:
+// final measurement needed)", "Result: none (no limit chosen)".
+std::string ReportResultText(const Judgement& judgement);
+
+// The lines under it that give the grounds: the limit and where it came from, the rows
+// judged and not, the scan against the limit, the transducer.
+std::vector<std::string> ReportGroundsLines(const Judgement& judgement);
+
+// Both as the report writes them, a long one broken over lines whose rest is indented:
+// each with its place from the left edge.
+struct ReportLine {
+    int x = 50;
+    std::string text;
+};
+std::vector<ReportLine> ReportVerdictLines(const Judgement& judgement);
 
 // What the foot of every printed sheet says besides the sheet's number and count: the
 // name of the measurement file (UTF-8, without its folder; empty for data of no file).
@@ -91,8 +99,9 @@ int ReportSheetCount(const PlotView& view, int bodyHeight);
 // On paper, `sheetHeight` is the height of a sheet in the report's units: the tables go
 // on over as many further sheets as their rows need, each starting as the second sheet
 // does, with the "final test" separator and the headings of the table that goes on.
-// 0 means one sheet without end, as in the bitmap. Under the last table stands the line
-// of ReportResultText, where there is one, and each margin over its limit is marked.
+// 0 means one sheet without end, as in the bitmap. The verdict stands beside the title;
+// under the last table the line of ReportResultText and the grounds of the verdict, and
+// each margin over its limit is marked. The judgement is the view's, or the records'.
 // With a `footer`, on paper, each sheet ends with its footer line: the file's name and
 // "第 n 页 / 共 N 页", in the room kept free at its foot.
 void DrawReport(Dc& dc, int forPrinter, const PlotView& view, const ReportTime& now,

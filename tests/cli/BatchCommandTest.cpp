@@ -185,7 +185,7 @@ struct Lab {
 TEST(CheckCommand, OneLineAFileAndTheWorstStatusOfAll) {
     Lab lab;
     const std::string fail = lab.failing + ": FAIL worst AV +1.439 dB at 0.330 MHz\n";
-    const std::string none = lab.noLimit + ": none (no limit)\n";
+    const std::string none = lab.noLimit + ": none (no limit chosen)\n";
     const struct {
         Words files;
         std::optional<std::string> limit;

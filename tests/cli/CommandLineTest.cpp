@@ -22,6 +22,7 @@
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/GlobalRecords.h"
 #include "support/TestSupport.h"
 
@@ -87,6 +88,17 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
                          "AV 4 11.550 40.530 50.000 -9.470\n"
                          "AV 5 15.115 30.350 50.000 -19.650\n"
                          "verdict: FAIL\n"
+                         "verdict reason: worst margin +1.439 dB at 0.330 MHz, AV\n"
+                         "limit source: CISPR32B-CE (from the file)\n"
+                         "units: levels not stated, limit dBµV\n"
+                         "rows judged: QP 6, AV 6\n"
+                         "rows not judged: 0\n"
+                         "scan worst QP: -2.641 dB at 0.330 MHz (level 56.810, limit 59.451, "
+                         "5970 points)\n"
+                         "scan worst AV: +1.809 dB at 0.330 MHz (level 51.260, limit 49.451, "
+                         "5970 points, average trace)\n"
+                         "transducer: LISN-ENV216: in the levels (the receiver's)\n"
+                         "av transducer: none\n"
                          "worst QP: 1 0.330 54.310 59.451 -5.141\n"
                          "worst AV: 1 0.330 50.890 49.451 1.439\n");
     EXPECT_EQ(err.str(), "");
@@ -94,7 +106,7 @@ TEST(InfoCommand, PrintsTheSummaryOfTheSample) {
 
 // The verdict goes by the margins as listed: a row whose margin lists as 0.000 is not
 // over its limit, however its level and limit were rounded. A row with a limit but a
-// level of no number leaves the verdict open.
+// level of no number leaves the verdict open, and says why.
 TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
     struct Case {
         float level;
@@ -102,10 +114,14 @@ TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
         const char* row;
         const char* verdict;
     } cases[] = {
-        {63.611f, true, "QP 0 0.200 63.611 63.611 0.000\n", "verdict: PASS\n"},
-        {63.6116f, true, "QP 0 0.200 63.612 63.611 0.001\n", "verdict: FAIL\n"},
-        {NAN, true, "QP 0 0.200 nan 63.611 nan\n", "verdict: UNKNOWN\n"},
-        {63.611f, false, "QP 0 0.200 63.611\n", "verdict: none\n"},
+        {63.611f, true, "QP 0 0.200 63.611 63.611 0.000\n",
+         "verdict: PASS\nverdict reason: every final-test row below its limit\n"},
+        {63.6116f, true, "QP 0 0.200 63.612 63.611 0.001\n",
+         "verdict: FAIL\nverdict reason: worst margin +0.001 dB at 0.200 MHz, QP\n"},
+        {NAN, true, "QP 0 0.200 nan 63.611\n",
+         "verdict: UNKNOWN\nverdict reason: 1 row not judged: QP 0 at 0.200 MHz: no number as "
+         "its level\n"},
+        {63.611f, false, "QP 0 0.200 63.611\n", "verdict: none\nverdict reason: no limit chosen\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -120,8 +136,8 @@ TEST(InfoCommand, TheVerdictOnTheRowsAsListed) {
                 store.limits.limitLevel[i] = line[i][1];
             }
         }
-        store.finalTests.finalTestFreq[0][0] = 0.2f;
-        store.finalTests.finalTestLevel[0][0] = c.level;
+        SetFinalTestAt(store.finalTests, 0, 0).freq = 0.2f;
+        SetFinalTestAt(store.finalTests, 0, 0).level = c.level;
         const std::string info = MeasurementSummary(params, store, 2);
         EXPECT_NE(info.find(std::string("detector: 0 (average)\n"
                                         "rows: list index frequency(MHz) level limit margin\n") +
@@ -469,7 +485,8 @@ TEST(InfoCommand, NamesWhatAnImportFoundAndCouldNotShow) {
               "level unit: dBµV\n"
               "unused: TRACE 4 QUASI PEAK\nscan points: 13268\naverage points: 13268\n"))
         << info;
-    EXPECT_TRUE(Has(info, "verdict: none\nworst QP: none\nworst AV: none\n")) << info;
+    EXPECT_TRUE(Has(info, "verdict: none\nverdict reason: no limit chosen\n")) << info;
+    EXPECT_TRUE(Has(info, "worst QP: none\nworst AV: none\n")) << info;
     TempDir dir;
     WriteFileBytes(dir.File("broken.csv"), "Frequency,Peak\n1,40\n2,x\n3,41\n");
     EXPECT_TRUE(Has(Info(dir.File("broken.csv")), "skipped rows: 1\n"));
@@ -582,9 +599,10 @@ TEST(ExportCommand, CsvOfTheTracesAndTheFinalTestRows) {
         << csv.substr(0, 80);
     EXPECT_TRUE(Has(csv, "\n\nlist,index,frequency (MHz),level,limit,margin\n"
                          "QP,0,0.200,58.450,63.611,-5.161\n"));
-    EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\nverdict,FAIL\n"));
+    EXPECT_TRUE(csv.ends_with("AV,5,15.115,30.350,50.000,-19.650\nverdict,FAIL\n"
+                              "reason,\"worst margin +1.439 dB at 0.330 MHz, AV\"\n"));
     // One row a frequency: the sample's traces share theirs.
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12 + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5970 + 1 + 1 + 12 + 2);
 }
 
 // --peaks fills the final-test lists from the traces, against the limit in force,
@@ -962,9 +980,9 @@ TEST(WorkingFolder, AFolderThatIsGoneHasNoSettingsFile) {
     EXPECT_EQ(FileExists("/sysdata"), rootHadSysdata);
 }
 
-// What the records drop on purpose is told: final-test rows beyond the hundred of a
-// list, and points whose frequency is in single precision that of another point. A
-// file that drops nothing says nothing of it.
+// What the records drop on purpose is told: points whose frequency is in single
+// precision that of another point. Final-test rows are never dropped, however many a
+// list has. A file that drops nothing says nothing of it.
 TEST(InfoCommand, TellsWhatTheRecordsDropped) {
     TempDir dir;
     const std::string folder = dir.MakeWorkingFolder();
@@ -974,33 +992,25 @@ TEST(InfoCommand, TellsWhatTheRecordsDropped) {
         text += "tablefreq:" + std::to_string(1 + i) + " tablelev:30\n";
     text += "tablefreqav:1 tablelevav:20\n";
     WriteFileBytes(dir.File("m.bsa"), text);
-    struct Case {
-        std::string file;
-        std::vector<std::string> told; // the lines that tell, in order; none: none of them
-    } cases[] = {
-        {dir.File("m.bsa"),
-         {"final-test rows dropped: 3 beyond the 100 of a list\n",
-          "points dropped: 2 of a frequency equal in single precision to another's (the later "
-          "level kept)\n"}},
-        {SamplePath("sample.bsa"), {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+    for (const std::string& file : {dir.File("m.bsa"), SamplePath("sample.bsa")}) {
+        SCOPED_TRACE(file);
         MeasurementParams params{};
         DataStore store;
         std::ostringstream out, err;
-        ASSERT_EQ(RunInfo(c.file, folder, params, store, out, err), 0) << err.str();
+        ASSERT_EQ(RunInfo(file, folder, params, store, out, err), 0) << err.str();
         const std::string info = out.str();
-        if (c.told.empty()) {
+        EXPECT_EQ(info.find("rows dropped"), std::string::npos) << info;
+        if (file != dir.File("m.bsa")) {
             EXPECT_EQ(info.find("dropped"), std::string::npos) << info;
             continue;
         }
-        const std::size_t rows = info.find(c.told[0]);
-        const std::size_t points = info.find(c.told[1]);
-        EXPECT_NE(rows, std::string::npos) << info;
-        EXPECT_NE(points, std::string::npos) << info;
-        EXPECT_LT(rows, points);
-        EXPECT_NE(info.find("final-test QP rows: 100\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("final-test QP rows: 103\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("\nQP 102 103.000 30.000\nAV 0 1.000 20.000\n"), std::string::npos)
+            << info;
+        EXPECT_NE(info.find("points dropped: 2 of a frequency equal in single precision to "
+                            "another's (the later level kept)\n"),
+                  std::string::npos)
+            << info;
         EXPECT_NE(info.find("scan points: 2\naverage points: 1\n"), std::string::npos) << info;
     }
 }
@@ -1097,8 +1107,7 @@ TEST(OutOfMemory, IsOneLineOnTheCommandLineAndKeepsTheDataShown) {
         const OpenResult r = OpenMeasurementFileKeepingOnFailure(big, params, store);
         return !r.opened && r.outOfMemory && store.scanTrace.Size() == points && points == 5970 &&
                std::memcmp(&params, &paramsBefore, sizeof params) == 0 &&
-               std::memcmp(&store.finalTests, &finalTestsBefore, sizeof finalTestsBefore) == 0 &&
-               store.textHeaderLoaded;
+               SameFinalTests(store.finalTests, finalTestsBefore) && store.textHeaderLoaded;
     }));
 }
 

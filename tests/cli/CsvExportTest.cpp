@@ -12,8 +12,11 @@
 #include "cli/CommandLine.h"
 #include "cli/CsvExport.h"
 #include "corrections/FinalTestRows.h"
+#include "judgement/Judgement.h"
+#include "judgement/JudgementText.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -61,6 +64,7 @@ std::string OneStringCsv(const DataStore& store) {
         out += '\n';
     }
     out += "\nlist,index,frequency (MHz),level,limit,margin\n";
+    const Judgement judgement = JudgeMeasurement(store);
     for (int column = 0; column < 2; ++column) {
         for (const FinalTestRow& row : FinalTestRows(store, column)) {
             out += column == 0 ? "QP" : "AV";
@@ -72,7 +76,11 @@ std::string OneStringCsv(const DataStore& store) {
         }
     }
     out += "verdict,";
-    out += VerdictWord(JudgeFinalTests(store).kind);
+    out += VerdictWord(judgement.verdict);
+    // The reason in one field: quoted, for the comma it may hold.
+    const std::string reason = ReasonText(judgement);
+    out += "\nreason,";
+    out += reason.find(',') == std::string::npos ? reason : '"' + reason + '"';
     out += '\n';
     return out;
 }
@@ -111,10 +119,10 @@ void AddLimitAndFinalTests(DataStore& store) {
     store.limits.limitLevel[0] = 40.0f;
     store.limits.limitFreq[1] = 30.0f;
     store.limits.limitLevel[1] = 40.0f;
-    store.finalTests.finalTestFreq[0][0] = 0.2f;
-    store.finalTests.finalTestLevel[0][0] = 44.0f;
-    store.finalTests.finalTestFreq[3][1] = 0.25f;
-    store.finalTests.finalTestLevel[3][1] = 29.5f;
+    SetFinalTestAt(store.finalTests, 0, 0).freq = 0.2f;
+    SetFinalTestAt(store.finalTests, 0, 0).level = 44.0f;
+    SetFinalTestAt(store.finalTests, 3, 1).freq = 0.25f;
+    SetFinalTestAt(store.finalTests, 3, 1).level = 29.5f;
 }
 
 TEST(CsvExport, TracesByFrequencyThenTheFinalTestRows) {
@@ -129,10 +137,10 @@ TEST(CsvExport, TracesByFrequencyThenTheFinalTestRows) {
     store.limits.limitLevel[0] = 40.0f;
     store.limits.limitFreq[1] = 30.0f;
     store.limits.limitLevel[1] = 40.0f;
-    store.finalTests.finalTestFreq[0][0] = 0.2f;
-    store.finalTests.finalTestLevel[0][0] = 44.0f;
-    store.finalTests.finalTestFreq[2][1] = 0.25f;
-    store.finalTests.finalTestLevel[2][1] = 29.0f;
+    SetFinalTestAt(store.finalTests, 0, 0).freq = 0.2f;
+    SetFinalTestAt(store.finalTests, 0, 0).level = 44.0f;
+    SetFinalTestAt(store.finalTests, 2, 1).freq = 0.25f;
+    SetFinalTestAt(store.finalTests, 2, 1).level = 29.0f;
     EXPECT_EQ(FormatCsv(store), "frequency (MHz),main level,average level\n"
                                 "0.15,45.25,\n"
                                 "0.2,44,30.125\n"
@@ -142,22 +150,26 @@ TEST(CsvExport, TracesByFrequencyThenTheFinalTestRows) {
                                 "list,index,frequency (MHz),level,limit,margin\n"
                                 "QP,0,0.200,44.000,40.000,4.000\n"
                                 "AV,2,0.250,29.000,40.000,-11.000\n"
-                                "verdict,FAIL\n");
+                                "verdict,FAIL\n"
+                                "reason,\"worst margin +4.000 dB at 0.200 MHz, QP\"\n");
     EXPECT_EQ(FormatCsv(DataStore{}), "frequency (MHz),main level,average level\n\n"
                                       "list,index,frequency (MHz),level,limit,margin\n"
-                                      "verdict,none\n");
+                                      "verdict,none\nreason,no limit chosen\n");
 }
 
-// The last line says what the rows above it say of the measurement.
-TEST(CsvExport, EndsWithTheVerdictOnTheRows) {
+// The last lines say what the rows above them say of the measurement, and why.
+TEST(CsvExport, EndsWithTheVerdictOnTheRowsAndItsReason) {
     struct Case {
         float qpLevel;
         const char* last;
     } cases[] = {
-        {44.0f, "QP,0,0.200,44.000,40.000,4.000\nverdict,FAIL\n"},
-        {39.0f, "QP,0,0.200,39.000,40.000,-1.000\nverdict,PASS\n"},
+        {44.0f, "QP,0,0.200,44.000,40.000,4.000\nverdict,FAIL\n"
+                "reason,\"worst margin +4.000 dB at 0.200 MHz, QP\"\n"},
+        {39.0f, "QP,0,0.200,39.000,40.000,-1.000\nverdict,PASS\n"
+                "reason,every final-test row below its limit\n"},
         // Listed as read, and no pass for it.
-        {NAN, "QP,0,0.200,nan,40.000,nan\nverdict,UNKNOWN\n"},
+        {NAN, "QP,0,0.200,nan,40.000,\nverdict,UNKNOWN\n"
+              "reason,1 row not judged: QP 0 at 0.200 MHz: no number as its level\n"},
     };
     for (const Case& c : cases) {
         DataStore store;
@@ -165,8 +177,8 @@ TEST(CsvExport, EndsWithTheVerdictOnTheRows) {
         store.limits.limitLevel[0] = 40.0f;
         store.limits.limitFreq[1] = 30.0f;
         store.limits.limitLevel[1] = 40.0f;
-        store.finalTests.finalTestFreq[0][0] = 0.2f;
-        store.finalTests.finalTestLevel[0][0] = c.qpLevel;
+        SetFinalTestAt(store.finalTests, 0, 0).freq = 0.2f;
+        SetFinalTestAt(store.finalTests, 0, 0).level = c.qpLevel;
         EXPECT_TRUE(FormatCsv(store).ends_with(c.last)) << FormatCsv(store);
     }
 }
@@ -190,7 +202,7 @@ TEST(CsvExport, EveryRowTakesAPointOfATrace) {
                                 "inf,,20\n"
                                 "\n"
                                 "list,index,frequency (MHz),level,limit,margin\n"
-                                "verdict,none\n");
+                                "verdict,none\nreason,no limit chosen\n");
 }
 
 enum class Layout {

@@ -55,22 +55,23 @@ TEST_F(ExportCommand, WritesTheBitmapThePngAndThePdf) {
     ASSERT_EQ(Export(bmp, SamplePath("sample.bsa")), 0) << err;
     EXPECT_EQ(err, "");
     const std::string bytes = ReadFileBytes(bmp);
-    // The sample has 12 final-test points: H = 720 + 240, and 20 for the verdict's line.
-    ASSERT_EQ(bytes.size(), 1500u * 980u + 54u);
-    EXPECT_EQ(U16(bytes, 22), 980);
+    // The sample has 12 final-test points: H = 720 + 240, and 20 for each of the verdict's
+    // lines: the verdict, its limit, the rows judged, the scan and the transducer.
+    ASSERT_EQ(bytes.size(), 1500u * 1060u + 54u);
+    EXPECT_EQ(U16(bytes, 22), 1060);
 
     // The PNG holds the same picture, pixel for pixel.
     const std::string png = dir.File("report.PNG");
     ASSERT_EQ(Export(png, SamplePath("sample.bsa")), 0) << err;
     const QImage picture =
         QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB555);
-    ASSERT_EQ(picture.size(), QSize(750, 980));
+    ASSERT_EQ(picture.size(), QSize(750, 1060));
     int differing = 0;
-    for (int y = 0; y < 980; ++y) {
+    for (int y = 0; y < 1060; ++y) {
         const auto* line = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
         for (int x = 0; x < 750; ++x)
             differing +=
-                line[x] != U16(bytes, 54 + static_cast<std::size_t>(979 - y) * 1500 + 2 * x);
+                line[x] != U16(bytes, 54 + static_cast<std::size_t>(1059 - y) * 1500 + 2 * x);
     }
     EXPECT_EQ(differing, 0);
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/BatchCommand.h"
@@ -10,6 +11,7 @@
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/NumberFormat.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -79,9 +81,9 @@ TEST(InfoJson, GivesWhatTheInfoPrintsAndTheStoredNumbersExactly) {
                     rows += " " + Fixed(row["limit"], 3) + " " + Fixed(row["margin"], 3);
                 rows += "\n";
                 EXPECT_EQ(row["frequency"].get<float>(),
-                          store.finalTests.finalTestFreq[index][column]);
+                          FinalTestAt(std::as_const(store.finalTests), index, column).freq);
                 EXPECT_EQ(row["level"].get<float>(),
-                          store.finalTests.finalTestLevel[index][column]);
+                          FinalTestAt(std::as_const(store.finalTests), index, column).level);
             }
         }
         EXPECT_TRUE(Has(info, "rows: list index frequency(MHz) level limit margin\n" + rows +

@@ -15,6 +15,7 @@
 #include "corrections/CPeakSearchDialog.h"
 #include "corrections/DialogTestSupport.h"
 #include "record/DataStore.h"
+#include "support/FinalTests.h"
 
 namespace {
 
@@ -123,11 +124,11 @@ TEST(PeakSearchDialog, OkTellsWhenAListTookFewerPeaksThanAsked) {
     MessageRecorder messages;
     DataStore store;
     store.scanTrace = Trace({30, 38, 30});
-    store.finalTests.finalTestFreq[0][0] = 5;
+    SetFinalTestAt(store.finalTests, 0, 0).freq = 5;
     const FinalTestTable before = store.finalTests;
     Answer(false, 1);
     EXPECT_FALSE(RunPeakSearch(store, axis, nullptr, [] { ADD_FAILURE() << "filled"; }));
-    EXPECT_EQ(std::memcmp(&store.finalTests, &before, sizeof before), 0);
+    EXPECT_TRUE(SameFinalTests(store.finalTests, before));
     EXPECT_FALSE(store.finalTestsFromPeaks);
     EXPECT_TRUE(messages.texts.empty());
 }

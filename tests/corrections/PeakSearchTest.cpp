@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <cmath>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -293,13 +295,13 @@ TEST(PeakSearch, TheMarkersPeaksAreTheSearchsWithoutEndOrMarginBound) {
     // Separated by 4 MHz: the same peaks as the search without a margin bound, which
     // finds fewer than a list holds.
     PeakSearchSettings any = bounded;
-    any.count = kFinalTestRows;
+    any.count = kMaxPeaks;
     any.separation = 0.01;
     any.within.reset();
     const std::vector<std::size_t> apart =
         SeparatedPeaks(t.Points(), flat60, kQpLine, axis, 1, 0.01);
     const auto searched = SearchPeaks(t.Points(), flat60, kQpLine, axis, any);
-    ASSERT_LT(searched.size(), static_cast<std::size_t>(kFinalTestRows));
+    ASSERT_LT(searched.size(), static_cast<std::size_t>(kMaxPeaks));
     ASSERT_EQ(apart.size(), searched.size());
     for (std::size_t k = 0; k < apart.size(); ++k)
         EXPECT_EQ(t[apart[k]].freq, searched[k].freq);
@@ -317,19 +319,19 @@ TEST(PeakSearch, FillsBothListsFromTheirTracesAndMarksThem) {
     store.limits.limitLevel[2] = 5;
     store.limits.limitFreq[3] = 100;
     store.limits.limitLevel[3] = 5;
-    store.finalTests.finalTestFreq[7][0] = 99.0f; // an earlier list goes
+    SetFinalTestAt(store.finalTests, 7, 0).freq = 99.0f; // an earlier list goes
     const FrequencyAxis axis{1, 7, false};
     const auto found = FillFinalTestsFromPeaks(store, axis, PeakSearchSettings{});
     // 4 MHz stands out by 7 dB, the bump at 6 MHz by 2 and the average's by 1: too
     // little.
     EXPECT_EQ(found, (std::array<int, 2>{2, 0}));
     const FinalTestTable& t = store.finalTests;
-    EXPECT_EQ(t.finalTestFreq[0][0], 2.0f);
-    EXPECT_EQ(t.finalTestLevel[0][0], 9.0f);
-    EXPECT_EQ(t.finalTestFreq[1][0], 4.0f);
-    EXPECT_EQ(t.finalTestFreq[2][0], 0.0f);
-    EXPECT_EQ(t.finalTestFreq[7][0], 0.0f);
-    EXPECT_EQ(t.finalTestFreq[0][1], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 0, 0).freq, 2.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 0, 0).level, 9.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 1, 0).freq, 4.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 2, 0).freq, 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 7, 0).freq, 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(t), 0, 1).freq, 0.0f);
     EXPECT_TRUE(store.finalTestsFromPeaks);
     // The next open empties the lists and with them the mark.
     MeasurementParams params{};

@@ -211,8 +211,18 @@ std::string RecordsDifference(const Records& a, const Records& b) {
     if (std::string d = TraceDifference("average trace", a.store.avTrace, b.store.avTrace);
         !d.empty())
         return d;
-    if (!SameBytes(a.store.finalTests, b.store.finalTests))
-        return "final tests differ";
+    for (int column = 0; column < 2; ++column) {
+        const std::vector<FinalTestPoint>& p = a.store.finalTests.rows[column];
+        const std::vector<FinalTestPoint>& q = b.store.finalTests.rows[column];
+        if (p.size() != q.size())
+            return "final tests " + std::to_string(column) + ": " + std::to_string(p.size()) +
+                   " rows against " + std::to_string(q.size());
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (!SameFloat(p[i].freq, q[i].freq) || !SameFloat(p[i].level, q[i].level))
+                return "final tests " + std::to_string(column) + " row " + std::to_string(i) +
+                       ": " + Describe(p[i].freq) + " " + Describe(p[i].level) + " against " +
+                       Describe(q[i].freq) + " " + Describe(q[i].level);
+    }
     if (!SameBytes(a.store.testHeader, b.store.testHeader))
         return "test header differs";
     if (a.store.textHeaderLoaded != b.store.textHeaderLoaded)

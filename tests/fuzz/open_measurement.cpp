@@ -23,8 +23,7 @@ Records Shown() {
     Records r = DefaultRecords();
     r.store.scanTrace.Set(1.0f, 10.0f);
     r.store.avTrace.Set(2.0f, 20.0f);
-    r.store.finalTests.finalTestFreq[0][0] = 3.0f;
-    r.store.finalTests.finalTestLevel[0][0] = 30.0f;
+    r.store.finalTests.rows[0] = {{3.0f, 30.0f}};
     std::memcpy(r.store.testHeader.operatorName, "before", 7);
     r.store.textHeaderLoaded = true;
     r.store.limits.limitFreq[0] = 4.0f;
@@ -71,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the traces hold, the export walks them once: a row for each frequency of
     // either trace, then the final-test rows.
     const std::size_t points = fromBuffer.store.scanTrace.Size() + fromBuffer.store.avTrace.Size();
+    const std::size_t rows =
+        fromBuffer.store.finalTests.rows[0].size() + fromBuffer.store.finalTests.rows[1].size();
     const std::size_t csvBytes = FormatCsv(fromBuffer.store).size();
-    FUZZ_CHECK(csvBytes <= 4096 + 64 * points + 2 * kFinalTestRows * 256,
+    FUZZ_CHECK(csvBytes <= 4096 + 64 * points + 256 * rows,
                "the CSV export of " + std::to_string(points) + " points has " +
                    std::to_string(csvBytes) + " bytes");
 

@@ -78,9 +78,9 @@ Records Generate(ByteReader& in) {
             trace->Set(f, in.Float());
         }
     for (int column = 0; column < 2; ++column)
-        for (int i = 0, n = in.Byte() % 101; i < n; ++i) {
-            s.finalTests.finalTestFreq[i][column] = in.Float();
-            s.finalTests.finalTestLevel[i][column] = in.Float();
+        for (int i = 0, n = in.Byte() % 121; i < n; ++i) {
+            const float f = in.Float();
+            s.finalTests.rows[column].push_back({f, in.Float()});
         }
     for (int i = 0, n = in.Byte() % 101; i < n; ++i) {
         s.limits.limitFreq[i] = in.Float();
@@ -195,21 +195,11 @@ Records Expected(const Records& w) {
     }
 
     e.store.finalTests = FinalTestTable{};
-    for (int column = 0; column < 2; ++column) {
-        if (!(s.finalTests.finalTestFreq[0][column] > 0.0f))
-            continue;
-        for (int i = 0, row = 0; i < kFinalTestRows; ++i) {
-            const float f = s.finalTests.finalTestFreq[i][column];
-            if (f > 0.0f) {
-                e.store.finalTests.finalTestFreq[row][column] = Fixed3(f);
-                e.store.finalTests.finalTestLevel[row][column] =
-                    Fixed3(s.finalTests.finalTestLevel[i][column]);
-                ++row;
-            }
-            if (f == 0.0f)
-                break;
-        }
-    }
+    // Every row but a receiver's padding, however many, whatever its numbers.
+    for (int column = 0; column < 2; ++column)
+        for (const FinalTestPoint& row : s.finalTests.rows[column])
+            if (!IsPaddingRow(row))
+                e.store.finalTests.rows[column].push_back({Fixed3(row.freq), Fixed3(row.level)});
 
     e.store.limits = LimitTable{};
     for (int i = 0;

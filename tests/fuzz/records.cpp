@@ -72,7 +72,7 @@ void CheckTrace(const SpectrumTrace& trace, const Model& model, const char* name
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Records shown = DefaultRecords();
-    shown.store.finalTests.finalTestFreq[0][0] = 3.0f; // an open empties it
+    shown.store.finalTests.rows[0] = {{3.0f, 0.0f}}; // an open empties it
     shown.params.rangeStep[3] = 1.0;
 
     Records r = shown;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    " step " + Describe(r.params.freqStep));
     // The open empties what the file does not bring: final tests and the further
     // ranges; the header is not the file's.
-    FUZZ_CHECK(r.store.finalTests.finalTestFreq[0][0] == 0.0f && r.params.rangeStep[3] == 0.0 &&
+    FUZZ_CHECK(r.store.finalTests.Empty() && r.params.rangeStep[3] == 0.0 &&
                    !r.store.textHeaderLoaded,
                "something of the measurement before stayed");
     return 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ Records Expected(const Records& before, const LinePattern* line, const ScanReadi
         else
             e.store.import.skippedRows = 1;
     } else if (line == &kFinalTestLine || line == &kFinalTestAvLine) {
-        if (r.matched == 3) {
-            const int column = line == &kFinalTestLine ? 0 : 1;
-            e.store.finalTests.finalTestFreq[0][column] = value(0);
-            e.store.finalTests.finalTestLevel[0][column] = value(1);
-        }
+        // Every line is a row of its list; a number it does not give is none.
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        const int column = line == &kFinalTestLine ? 0 : 1;
+        e.store.finalTests.rows[column] = {
+            {r.matched >= 1 ? value(0) : none, r.matched == 3 ? value(1) : none}};
     } else if (line == &kLimitLine || line == &kTransducerLine) {
         // The point counts, with 0 for a number that is not there.
         float* freq = line == &kLimitLine ? e.store.limits.limitFreq : e.store.pkqpTransducer.freq;

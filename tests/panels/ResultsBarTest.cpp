@@ -96,20 +96,26 @@ TEST_F(ResultsBarTest, ListsAreFilledByAnOpen) {
          {{"0", "10.000", "36.500", "40.000", "-3.500"},
           {"1", "20.000", "42.250", "40.000", "2.250"},
           {"2", "50.000", "30.000", "", ""},
+          {"3", "-1.000", "10.000", "", ""},
           {"4", "5.000", "20.000", "40.000", "-20.000"}},
          {{"0", "1.000", "25.000", "30.000", "-5.000"},
+          {"1", "0.000", "99.000", "", ""},
           {"2", "40.000", "35.000", "", ""},
           {"3", "2.000", "33.250", "30.000", "3.250"},
+          {"4", "-3.000", "1.000", "", ""},
           {"5", "15.000", "20.000", "30.000", "-10.000"}}},
         {"without a limit standard",
          "operator:Li\r\n" + kFinalTests,
          {{"0", "10.000", "36.500", "", ""},
           {"1", "20.000", "42.250", "", ""},
           {"2", "50.000", "30.000", "", ""},
+          {"3", "-1.000", "10.000", "", ""},
           {"4", "5.000", "20.000", "", ""}},
          {{"0", "1.000", "25.000", "", ""},
+          {"1", "0.000", "99.000", "", ""},
           {"2", "40.000", "35.000", "", ""},
           {"3", "2.000", "33.250", "", ""},
+          {"4", "-3.000", "1.000", "", ""},
           {"5", "15.000", "20.000", "", ""}}},
         {"without final-test points", "operator:Li\r\n" + kLimitLines, {}, {}},
     };
@@ -134,7 +140,7 @@ TEST_F(ResultsBarTest, ListsChangeOnlyWithAnOpen) {
     ASSERT_TRUE(doc_.OnOpenDocument(WriteReceiverFile("a.bsa", kFinalTests + kLimitLines)));
     const Rows qp = ListRows(*Bar().qpList());
     const Rows av = ListRows(*Bar().avList());
-    ASSERT_EQ(qp.size(), 4u);
+    ASSERT_EQ(qp.size(), 5u);
 
     // Neither a repaint of the whole view nor a failed open touches the lists.
     gStore.finalTests = FinalTestTable{};

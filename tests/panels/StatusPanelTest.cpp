@@ -166,11 +166,12 @@ TEST_F(StatusPanelTest, TheVerdictFollowsTheListsUnderTheText) {
     EXPECT_GT(countBelowText(greenish), 20);
     EXPECT_EQ(countBelowText(reddish), 0);
 
-    // Without a limit there is no verdict, and nothing under the text.
+    // Without a limit nothing is judged, and the panel says why, in neither colour.
     gStore.limits = LimitTable{};
     view_->RefreshFinalTestLists();
     Settle();
-    EXPECT_TRUE(Panel().verdictNote().headline.empty());
+    EXPECT_EQ(Panel().verdictNote().headline, "结论: 未判定");
+    EXPECT_EQ(Panel().verdictNote().what, "未选择限值");
     EXPECT_EQ(countBelowText(reddish) + countBelowText(greenish), 0);
     // The status text itself stays as it was.
     EXPECT_EQ(edit->toPlainText(), Expected());

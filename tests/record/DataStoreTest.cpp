@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ struct Filled {
             params.rangeStart[k] = params.rangeStop[k] = params.rangeStep[k] = 1.0 + k;
         store.scanTrace.Set(1.0f, 40.0f);
         store.avTrace.Set(1.0f, 30.0f);
-        store.finalTests.finalTestFreq[0][0] = 1.0f;
-        store.finalTests.finalTestLevel[99][1] = 2.0f;
+        SetFinalTestAt(store.finalTests, 0, 0).freq = 1.0f;
+        SetFinalTestAt(store.finalTests, 99, 1).level = 2.0f;
         store.limits.limitFreq[0] = 0.15f;
         store.limits.limitLevel[99] = 60.0f;
         store.pkqpTransducer.freq[0] = 1.0f;
@@ -41,8 +43,8 @@ TEST(DataStore, ResetOnOpenEmptiesEverythingOfTheMeasurementShownBefore) {
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(+f.params.rangeStart[k] + f.params.rangeStop[k] + f.params.rangeStep[k], 0.0);
     // No final test and no header of the earlier file stays beside the new one.
-    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 0.0f);
-    EXPECT_EQ(f.store.finalTests.finalTestLevel[99][1], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(f.store.finalTests), 0, 0).freq, 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(f.store.finalTests), 99, 1).level, 0.0f);
     const TestHeader& h = f.store.testHeader;
     for (const char* field : {h.operatorName, h.testorgan, h.eut, h.testplace, h.testtime,
                               h.limitLabel, h.transducerLabel, h.ttime, h.remark})
@@ -60,8 +62,8 @@ TEST(DataStore, ResetForTextFileAlsoEmptiesTheLimitsAndThePkQpTransducer) {
     Filled f;
     resetForTextFile(f.params, f.store);
     EXPECT_TRUE(f.store.scanTrace.Empty());
-    EXPECT_EQ(f.store.finalTests.finalTestFreq[0][0], 0.0f);
-    EXPECT_EQ(f.store.finalTests.finalTestLevel[99][1], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(f.store.finalTests), 0, 0).freq, 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(f.store.finalTests), 99, 1).level, 0.0f);
     EXPECT_EQ(f.store.limits.limitFreq[0], 0.0f);
     EXPECT_EQ(f.store.limits.limitLevel[99], 0.0f);
     EXPECT_EQ(f.store.limits.limitFreq[kTablePoints], 0.0f);

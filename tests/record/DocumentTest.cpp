@@ -7,10 +7,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
+#include <utility>
 
 #include "graph/CRavurView.h"
 #include "record/CRavurDoc.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/GlobalRecords.h"
 #include "support/TestSupport.h"
 
@@ -56,7 +58,7 @@ TEST(Document, ATextFileThenARecordFile) {
     EXPECT_EQ(gStore.scanTrace.Find(10.0f), 50.0f);
     // The record file is shown alone, against the chosen standard (none here), never
     // against the lines the text file brought.
-    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(gStore.finalTests), 0, 0).freq, 0.0f);
     EXPECT_EQ(GetTextField(gStore.testHeader.remark), "");
     EXPECT_EQ(gStore.limits.limitFreq[0], 0.0f);
     EXPECT_TRUE(f.messages.texts.empty());
@@ -80,7 +82,7 @@ TEST(Document, AFileWithoutAMeasurementIsRefusedWithAMessage) {
     EXPECT_EQ(f.doc.GetTitle(), QStringLiteral("a"));
     EXPECT_EQ(f.doc.fileKind, 2);
     EXPECT_EQ(gStore.scanTrace.Size(), 2u);
-    EXPECT_EQ(gStore.finalTests.finalTestFreq[0][0], 1.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(gStore.finalTests), 0, 0).freq, 1.0f);
     EXPECT_EQ(GetTextField(gStore.testHeader.remark), "first");
 }
 

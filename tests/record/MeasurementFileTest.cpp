@@ -6,11 +6,13 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -69,7 +71,7 @@ const char* const kTextFile = "operator:Li Ming\ntesttime:2026/1/2/3:4\ndetector
 // Everything of a store that an open may change or keep.
 void ExpectSameStore(const Opened& a, const Opened& b) {
     EXPECT_EQ(std::memcmp(&a.params, &b.params, sizeof a.params), 0);
-    EXPECT_EQ(std::memcmp(&a.store.finalTests, &b.store.finalTests, sizeof a.store.finalTests), 0);
+    EXPECT_TRUE(SameFinalTests(a.store.finalTests, b.store.finalTests));
     EXPECT_EQ(std::memcmp(&a.store.testHeader, &b.store.testHeader, sizeof a.store.testHeader), 0);
     EXPECT_EQ(std::memcmp(&a.store.limits, &b.store.limits, sizeof a.store.limits), 0);
     EXPECT_EQ(std::memcmp(&a.store.pkqpTransducer, &b.store.pkqpTransducer,
@@ -113,8 +115,8 @@ TEST(OpenMeasurementFile, ARecordFileAfterATextFileShowsThatFileAlone) {
     EXPECT_EQ(+o.params.rangeStop[0], 0.0);
     // Nothing of the text file's measurement stays: no final test, no header text, no
     // test time or detector of its own ...
-    EXPECT_EQ(o.store.finalTests.finalTestFreq[0][0], 0.0f);
-    EXPECT_EQ(o.store.finalTests.finalTestFreq[0][1], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(o.store.finalTests), 0, 0).freq, 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(o.store.finalTests), 0, 1).freq, 0.0f);
     for (std::string_view text :
          {GetTextField(o.store.testHeader.operatorName), GetTextField(o.store.testHeader.eut),
           GetTextField(o.store.testHeader.testtime), GetTextField(o.store.testHeader.ttime),
@@ -214,7 +216,7 @@ TEST(OpenMeasurementFile, AFileWithoutAMeasurementIsRefusedAndChangesNothing) {
         for (bool fromFile : {true, false}) {
             Opened o;
             o.store.scanTrace.Set(1.0f, 2.0f);
-            o.store.finalTests.finalTestFreq[0][0] = 3.0f;
+            SetFinalTestAt(o.store.finalTests, 0, 0).freq = 3.0f;
             SetTextField(o.store.testHeader.remark, "shown");
             o.store.textHeaderLoaded = true;
             o.params.freqStep = 0.005;

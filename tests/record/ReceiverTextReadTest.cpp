@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -18,6 +20,7 @@
 #include "record/MeasurementParams.h"
 #include "record/ReceiverTextRead.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -211,9 +214,10 @@ struct Expected {
             else
                 ++skippedRows;
         } else if (key == "tablefreq:" || key == "tablefreqav:") {
-            auto& rows = finalTests[key == "tablefreqav:"];
-            if (n == 2 && rows.size() < kFinalTestRows)
-                rows.emplace_back(v[0], v[1]);
+            // Every line is a row of its list; a number it does not give is none.
+            constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+            finalTests[key == "tablefreqav:"].emplace_back(n >= 1 ? v[0] : kNone,
+                                                           n == 2 ? v[1] : kNone);
         } else if (key == "limitfreq:" || key == "tdrfreq:") {
             auto& points = key == "limitfreq:" ? limits : transducer;
             if (points.size() < kTablePoints)
@@ -320,11 +324,11 @@ void ExpectRecords(const TestFile& f, const MeasurementParams& params, const Dat
         }
     }
     for (int c = 0; c < 2; ++c) {
-        for (std::size_t row = 0; row < kFinalTestRows; ++row) {
-            const auto want =
-                row < e.finalTests[c].size() ? e.finalTests[c][row] : std::pair<float, float>(0, 0);
-            EXPECT_TRUE(SameBits(store.finalTests.finalTestFreq[row][c], want.first) &&
-                        SameBits(store.finalTests.finalTestLevel[row][c], want.second))
+        ASSERT_EQ(store.finalTests.rows[c].size(), e.finalTests[c].size()) << "final tests " << c;
+        for (std::size_t row = 0; row < e.finalTests[c].size(); ++row) {
+            const auto want = e.finalTests[c][row];
+            EXPECT_TRUE(SameBits(store.finalTests.rows[c][row].freq, want.first) &&
+                        SameBits(store.finalTests.rows[c][row].level, want.second))
                 << "final test " << c << " row " << row;
         }
     }
@@ -504,7 +508,7 @@ TEST(ReceiverTextReader, ACleanFileInManyBlocksKeepsEveryPoint) {
             ASSERT_EQ(store.avTrace[i].freq, average[i].first) << i;
             ASSERT_EQ(store.avTrace[i].level, average[i].second) << i;
         }
-        EXPECT_EQ(store.finalTests.finalTestFreq[0][0], 0.2f);
+        EXPECT_EQ(FinalTestAt(std::as_const(store.finalTests), 0, 0).freq, 0.2f);
         EXPECT_EQ(GetTextField(store.testHeader.operatorName), "Li");
     }
 }
@@ -515,7 +519,6 @@ struct ReadResult {
     std::string header; // every record but the traces, byte for byte
     std::size_t skipped = 0;
     std::size_t replaced[2] = {}; // points of a frequency given again, main and average
-    int finalTestRowsDropped = 0;
     std::string levelUnit;
 };
 
@@ -540,7 +543,9 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
         r.header.append(reinterpret_cast<const char*>(&record), sizeof record);
     };
     bytes(store.testHeader);
-    bytes(store.finalTests);
+    for (const auto& rows : store.finalTests.rows)
+        r.header.append(reinterpret_cast<const char*>(rows.data()),
+                        rows.size() * sizeof(FinalTestPoint));
     bytes(store.limits);
     bytes(store.pkqpTransducer);
     bytes(store.namesInForce);
@@ -549,7 +554,6 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
     r.skipped = store.import.skippedRows;
     r.replaced[0] = store.scanTrace.Replaced();
     r.replaced[1] = store.avTrace.Replaced();
-    r.finalTestRowsDropped = store.finalTestRowsDropped;
     r.levelUnit = store.levelUnit;
     return r;
 }
@@ -569,7 +573,6 @@ void ExpectSameRead(const ReadResult& got, const ReadResult& want, const std::st
     EXPECT_EQ(got.skipped, want.skipped) << what;
     EXPECT_EQ(got.replaced[0], want.replaced[0]) << what;
     EXPECT_EQ(got.replaced[1], want.replaced[1]) << what;
-    EXPECT_EQ(got.finalTestRowsDropped, want.finalTestRowsDropped) << what;
     EXPECT_EQ(got.levelUnit, want.levelUnit) << what;
 }
 

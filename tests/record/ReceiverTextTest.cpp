@@ -5,6 +5,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/Cp936.h"
 #include "platform/Messages.h"
@@ -12,6 +13,7 @@
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -79,10 +81,10 @@ Records ExampleRecords() {
     s.scanTrace.Set(0.15f, 45.2f);
     s.avTrace.Set(0.15f, 30.1f);
     s.avTrace.Set(0.155f, 29.7f);
-    s.finalTests.finalTestFreq[0][0] = 0.15f;
-    s.finalTests.finalTestLevel[0][0] = 45.2f;
-    s.finalTests.finalTestFreq[0][1] = 0.15f;
-    s.finalTests.finalTestLevel[0][1] = 30.1f;
+    SetFinalTestAt(s.finalTests, 0, 0).freq = 0.15f;
+    SetFinalTestAt(s.finalTests, 0, 0).level = 45.2f;
+    SetFinalTestAt(s.finalTests, 0, 1).freq = 0.15f;
+    SetFinalTestAt(s.finalTests, 0, 1).level = 30.1f;
     s.limits.limitFreq[0] = 0.15f;
     s.limits.limitLevel[0] = 66.0f;
     s.limits.limitFreq[1] = 30.0f;
@@ -106,12 +108,11 @@ TEST(ReceiverTextWriter, LeavesOutWhatIsNotThere) {
     p.rangeStart[2] = 300.0; // range 4 complete: written, range 3 skipped
     p.rangeStop[2] = 1000.0;
     p.rangeStep[2] = 0.05;
+    // A receiver's padding (0 MHz, 0 dB) is no row: no QP rows, no marker line either;
+    // every other row is written, padding or not before it, whatever its frequency.
     FinalTestTable& ft = r.store.finalTests;
-    ft.finalTestFreq[0][0] = 0.0f;  // no QP points: no marker line either
-    ft.finalTestFreq[1][1] = -1.0f; // negative: skipped without stopping
-    ft.finalTestFreq[2][1] = 2.0f;
-    ft.finalTestLevel[2][1] = 20.0f;
-    ft.finalTestFreq[4][1] = 9.0f;       // after the first 0: not written
+    ft.rows[0] = {{0, 0}, {0, 0}};
+    ft.rows[1] = {{0.15f, 30.1f}, {-1, 5}, {2, 20}, {0, 0}, {9, 0}};
     r.store.limits.limitLevel[1] = 0.0f; // the limit list ends before this point
     r.store.limits.limitFreq[2] = 40.0f;
     r.store.limits.limitLevel[2] = 50.0f;
@@ -123,7 +124,9 @@ TEST(ReceiverTextWriter, LeavesOutWhatIsNotThere) {
     EXPECT_EQ(text.find("tabletestdata:"), std::string::npos);
     EXPECT_EQ(text.find("tablefreq:"), std::string::npos);
     EXPECT_NE(text.find("avlev:29.7\r\ntablefreqav:0.150 tablelevav:30.100\r\n"
-                        "tablefreqav:2.000 tablelevav:20.000\r\nlimitfilename:ClassB\r\n"
+                        "tablefreqav:-1.000 tablelevav:5.000\r\n"
+                        "tablefreqav:2.000 tablelevav:20.000\r\n"
+                        "tablefreqav:9.000 tablelevav:0.000\r\nlimitfilename:ClassB\r\n"
                         "limitfreq:0.150 limitlev:66.000\r\ntdrfilename:"),
               std::string::npos);
 }
@@ -184,8 +187,8 @@ TEST(ReceiverTextWriter, WritesEveryNumberSoThatItReadsBackTheSame) {
     for (const Case& c : cases) {
         Records r;
         r.store.scanTrace.Set(1.0f, c.value);
-        r.store.finalTests.finalTestFreq[0][0] = 1.0f;
-        r.store.finalTests.finalTestLevel[0][0] = c.value;
+        SetFinalTestAt(r.store.finalTests, 0, 0).freq = 1.0f;
+        SetFinalTestAt(r.store.finalTests, 0, 0).level = c.value;
         const std::string text = FormatReceiverText(r.params, r.store, ExampleTime());
         EXPECT_NE(text.find("freq:1 lev:" + std::string(c.general) + "\r\n"), std::string::npos)
             << c.what;
@@ -235,10 +238,10 @@ TEST(ReceiverTextWriter, NothingIsLostOnASave) {
     r.params.rangeStart[0] = 30.0;
     r.params.rangeStop[0] = 1000.0;
     r.params.rangeStep[0] = 0.0625;
-    r.store.finalTests.finalTestFreq[0][0] = 0.1725f;
-    r.store.finalTests.finalTestLevel[0][0] = 45.25f;
-    r.store.finalTests.finalTestFreq[0][1] = 1000.002f;
-    r.store.finalTests.finalTestLevel[0][1] = 33.3333f;
+    SetFinalTestAt(r.store.finalTests, 0, 0).freq = 0.1725f;
+    SetFinalTestAt(r.store.finalTests, 0, 0).level = 45.25f;
+    SetFinalTestAt(r.store.finalTests, 0, 1).freq = 1000.002f;
+    SetFinalTestAt(r.store.finalTests, 0, 1).level = 33.3333f;
     r.store.limits.limitFreq[0] = 0.15f;
     r.store.limits.limitLevel[0] = 66.0f;
     r.store.limits.limitFreq[1] = 0.1725f;
@@ -258,8 +261,7 @@ TEST(ReceiverTextWriter, NothingIsLostOnASave) {
     EXPECT_EQ(+back.params.freqStep, double(0.0045f));
     EXPECT_EQ(+back.params.stopFreq, double(1000.798f));
     EXPECT_EQ(+back.params.rangeStep[0], 0.0625);
-    EXPECT_EQ(std::memcmp(&back.store.finalTests, &r.store.finalTests, sizeof r.store.finalTests),
-              0);
+    EXPECT_TRUE(SameFinalTests(back.store.finalTests, r.store.finalTests));
     EXPECT_EQ(std::memcmp(&back.store.limits, &r.store.limits, sizeof r.store.limits), 0);
     EXPECT_EQ(std::memcmp(&back.store.pkqpTransducer, &r.store.pkqpTransducer,
                           sizeof r.store.pkqpTransducer),
@@ -295,9 +297,9 @@ TEST(ReceiverTextReader, ReadsTheExampleFile) {
     ASSERT_EQ(r.store.scanTrace.Size(), 2u);
     EXPECT_EQ(r.store.scanTrace.Find(0.155f), 44.8f);
     EXPECT_EQ(r.store.avTrace.Find(0.15f), 30.1f);
-    EXPECT_EQ(r.store.finalTests.finalTestFreq[0][0], 0.15f);
-    EXPECT_EQ(r.store.finalTests.finalTestLevel[0][1], 30.1f);
-    EXPECT_EQ(r.store.finalTests.finalTestFreq[1][0], 0.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(r.store.finalTests), 0, 0).freq, 0.15f);
+    EXPECT_EQ(FinalTestAt(std::as_const(r.store.finalTests), 0, 1).level, 30.1f);
+    EXPECT_EQ(FinalTestAt(std::as_const(r.store.finalTests), 1, 0).freq, 0.0f);
     // The file's tables are in force under their names; the settings keep the choice.
     EXPECT_EQ(GetTextField(r.store.namesInForce.limitName), "ClassB");
     EXPECT_EQ(GetTextField(r.params.limitName), "");
@@ -370,7 +372,7 @@ TEST(ReceiverTextReader, ALongRemarkLineDoesNotEndTheReading) {
     EXPECT_EQ(GetTextField(back.store.testHeader.remark), std::string(99, 'r'));
     EXPECT_EQ(back.store.scanTrace.Size(), 2u);
     EXPECT_EQ(back.store.avTrace.Size(), 2u);
-    EXPECT_EQ(back.store.finalTests.finalTestFreq[0][1], 0.15f);
+    EXPECT_EQ(FinalTestAt(std::as_const(back.store.finalTests), 0, 1).freq, 0.15f);
     EXPECT_EQ(back.store.limits.limitFreq[1], 30.0f);
 }
 
@@ -385,8 +387,9 @@ TEST(ReceiverTextReader, NumbersFollowTheirRules) {
            " freq:5 lev:5\n" // a key must stand at the very start
            "Freq:6 lev:6\n"
            "tablefreq:7 tablelev:70\n"
-           "tablefreq:x tablelev:1\n"
+           "tablefreq:x tablelev:1\n" // a row of no number, kept in its place
            "tablefreq:8 tablelev:80\n"
+           "tablefreq:9 tablelev:abc\n"
            "limitfreq:0.15 limitlev:\n" // the point counts, with 0 for what is missing
            "limitfreq:30 limitlev:60\n"
            "limitfreq:\n"
@@ -397,8 +400,13 @@ TEST(ReceiverTextReader, NumbersFollowTheirRules) {
     ASSERT_EQ(s.scanTrace.Size(), 1u);
     EXPECT_EQ(s.scanTrace.Find(1.0f), 11.0f);
     ASSERT_EQ(s.avTrace.Size(), 1u);
-    EXPECT_EQ(s.finalTests.finalTestFreq[0][0], 7.0f);
-    EXPECT_EQ(s.finalTests.finalTestFreq[1][0], 8.0f);
+    ASSERT_EQ(s.finalTests.rows[0].size(), 4u);
+    EXPECT_EQ(s.finalTests.rows[0][0], (FinalTestPoint{7, 70}));
+    EXPECT_TRUE(std::isnan(s.finalTests.rows[0][1].freq) &&
+                std::isnan(s.finalTests.rows[0][1].level));
+    EXPECT_EQ(s.finalTests.rows[0][2], (FinalTestPoint{8, 80}));
+    EXPECT_EQ(s.finalTests.rows[0][3].freq, 9.0f);
+    EXPECT_TRUE(std::isnan(s.finalTests.rows[0][3].level));
     EXPECT_EQ(s.limits.limitFreq[0], 0.15f);
     EXPECT_EQ(s.limits.limitLevel[0], 0.0f);
     EXPECT_EQ(s.limits.limitFreq[1], 30.0f);
@@ -439,8 +447,8 @@ TEST(ReceiverTextReader, TraceLinesThatAreNoMeasurementAreSkippedAndCounted) {
     all.Read(text + "tablefreq:1 tablelev:nan\ntablefreqav:nan tablelevav:1\n");
     EXPECT_EQ(all.store.scanTrace.Size() + all.store.avTrace.Size(), points);
     EXPECT_EQ(all.store.import.skippedRows, skipped);
-    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestLevel[0][0]));
-    EXPECT_TRUE(std::isnan(all.store.finalTests.finalTestFreq[0][1]));
+    EXPECT_TRUE(std::isnan(FinalTestAt(std::as_const(all.store.finalTests), 0, 0).level));
+    EXPECT_TRUE(std::isnan(FinalTestAt(std::as_const(all.store.finalTests), 0, 1).freq));
 }
 
 // Lines end at CR LF, at LF, or at a CR alone (old Mac files); a file whose first line
@@ -491,8 +499,8 @@ TEST(ReceiverTextReader, LinesBeyondTheTablesAreIgnoredAndTheRestIsRead) {
     r.Read(text);
     EXPECT_EQ(+r.params.startFreq, 1.0);
     EXPECT_EQ(+r.params.rangeStart[3], 5.0);
-    EXPECT_EQ(r.store.finalTests.finalTestFreq[99][0], 100.0f);
-    EXPECT_EQ(r.store.finalTests.finalTestFreq[99][1], 100.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(r.store.finalTests), 99, 0).freq, 100.0f);
+    EXPECT_EQ(FinalTestAt(std::as_const(r.store.finalTests), 99, 1).freq, 100.0f);
     EXPECT_EQ(r.store.limits.limitFreq[99], 100.0f);
     EXPECT_EQ(r.store.limits.limitFreq[kTablePoints], 0.0f); // the terminating element stays 0
     EXPECT_EQ(GetTextField(r.store.testHeader.eut), "Last");

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "judgement/Judgement.h"
 #include "record/RecordFiles.h"
 #include "report/BitmapExport.h"
 #include "ReportFixture.h"
+#include "support/FinalTests.h"
 #include "support/RecordingDc.h"
 #include "support/TestSupport.h"
 
@@ -67,12 +69,13 @@ TEST(BitmapExport, HeadersAndSizeFollowThePointCount) {
         int av;
         int fileKind;
         int height;
-        int picture; // the report's picture has room for the verdict's line too
+        int picture; // the report's picture has room for the verdict's lines too
     };
+    // The report's verdict, its limit, the rows judged and the transducer: four lines.
     const Case cases[] = {
-        {0, 0, kFileReceiverText, 800, 800}, {2, 2, kFileReceiverText, 800, 820},
-        {3, 2, kFileReceiverText, 820, 840}, {0, 0, kFileRecords18, 800, 800},
-        {3, 2, kFileRecords26, 820, 820},    {100, 100, kFileReceiverText, 4720, 4740},
+        {0, 0, kFileReceiverText, 800, 880}, {2, 2, kFileReceiverText, 800, 880},
+        {3, 2, kFileReceiverText, 820, 900}, {0, 0, kFileRecords18, 800, 800},
+        {3, 2, kFileRecords26, 820, 820},    {100, 100, kFileReceiverText, 4720, 4800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV, kind " << c.fileKind);
@@ -119,8 +122,11 @@ TEST(BitmapExport, EveryRowFitsWhateverTheScanRanges) {
         EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
         RecordingDc dc;
         DrawReport(dc, 0, r.View(), r.now);
+        // The rows fit the picture the tables need; the verdict's lines come under them.
+        const int picture = ReportBitmapHeight(r.params, r.store, JudgeMeasurement(r.store));
         for (const TextRecord& t : dc.texts)
-            EXPECT_LE(t.at.y + 20, c.height) << t.text << " at " << t.at.y;
+            EXPECT_LE(t.at.y + 20, t.text.starts_with("△") || t.at.x != 130 ? picture : c.height)
+                << t.text << " at " << t.at.y;
     }
     // Without any range the rows move up and the picture keeps its size.
     ReportFixture none;
@@ -146,7 +152,7 @@ TEST(BitmapExport, TheHeightFollowsTheRowsTheTablesDraw) {
          }(),
          {},
          720 + 20 * 70},
-        {"a negative first row draws no table", {-1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, {}, 800},
+        {"a negative first row is a row too", {-1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, {}, 840},
         {"not-a-number rows", {1.0f, NAN, NAN, NAN, NAN}, {2.0f, -3.0f}, 720 + 20 * 7},
         {"two columns of different lengths", {1.0f, 2.0f}, {1.0f, 2.0f, 3.0f, 4.0f}, 720 + 20 * 6},
     };
@@ -155,15 +161,15 @@ TEST(BitmapExport, TheHeightFollowsTheRowsTheTablesDraw) {
         ReportFixture r;
         r.store.finalTests = FinalTestTable{};
         for (std::size_t k = 0; k < c.qp.size(); ++k) {
-            r.store.finalTests.finalTestFreq[k][0] = c.qp[k];
-            r.store.finalTests.finalTestLevel[k][0] = 40.0f;
+            SetFinalTestAt(r.store.finalTests, k, 0).freq = c.qp[k];
+            SetFinalTestAt(r.store.finalTests, k, 0).level = 40.0f;
         }
         for (std::size_t k = 0; k < c.av.size(); ++k) {
-            r.store.finalTests.finalTestFreq[k][1] = c.av[k];
-            r.store.finalTests.finalTestLevel[k][1] = 30.0f;
+            SetFinalTestAt(r.store.finalTests, k, 1).freq = c.av[k];
+            SetFinalTestAt(r.store.finalTests, k, 1).level = 30.0f;
         }
         EXPECT_EQ(BitmapHeight(r.params, r.store.finalTests), c.height);
-        const int height = ReportBitmapHeight(r.params, r.store);
+        const int height = ReportBitmapHeight(r.params, r.store, JudgeMeasurement(r.store));
         RecordingDc dc;
         DrawReport(dc, 0, r.View(), r.now);
         for (const TextRecord& t : dc.texts)
@@ -171,16 +177,16 @@ TEST(BitmapExport, TheHeightFollowsTheRowsTheTablesDraw) {
     }
 }
 
-// The report's picture grows by a row for the line of the verdict, which lies inside it
-// with every other text; the graph of a record file has no such line.
+// The report's picture grows by a row for each line of the verdict and its grounds, which
+// lie inside it with every other text; the graph of a record file has no such lines.
 TEST(BitmapExport, TheReportPictureHasRoomForTheResultLine) {
     struct Case {
         int ranges, qp, av;
         bool limits;
         int height;
     } cases[] = {
-        {0, 0, 0, true, 800}, {0, 2, 2, true, 820},      {0, 3, 2, false, 820},
-        {0, 3, 2, true, 840}, {4, 100, 100, true, 4820}, {4, 0, 0, true, 880},
+        {0, 0, 0, true, 880}, {0, 2, 2, true, 880},      {0, 3, 2, false, 900},
+        {0, 3, 2, true, 900}, {4, 100, 100, true, 4880}, {4, 0, 0, true, 960},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ranges << " further ranges, " << c.qp << " QP, "
@@ -190,7 +196,7 @@ TEST(BitmapExport, TheReportPictureHasRoomForTheResultLine) {
         r.Points(c.qp, c.av);
         if (!c.limits)
             r.store.limits = LimitTable{};
-        EXPECT_EQ(ReportBitmapHeight(r.params, r.store), c.height);
+        EXPECT_EQ(ReportBitmapHeight(r.params, r.store, JudgeMeasurement(r.store)), c.height);
         RecordingDc dc;
         DrawReport(dc, 0, r.View(), r.now);
         for (const TextRecord& t : dc.texts)
@@ -206,12 +212,17 @@ TEST(BitmapExport, ReportPictureOfAReceiverTextFile) {
     ReportFixture r;
     FlatTraces(r);
     const BitmapFile file = Export(r, kFileReceiverText, dir);
-    ASSERT_EQ(file.Height(), 800);
-    // White where nothing is drawn, the title's ink at (285, 20) and right of it nothing.
+    // Without final tests: the verdict, its limit, the rows judged, the scan and the
+    // transducer under the graph.
+    ASSERT_EQ(file.Height(), 900);
+    // White where nothing is drawn, the title's ink at (285, 20), right of it nothing up
+    // to the verdict, which ends at the report's right edge.
     EXPECT_EQ(file.Pixel(5, 5), kWhite);
-    EXPECT_EQ(file.Pixel(745, 795), kWhite);
+    EXPECT_EQ(file.Pixel(745, 895), kWhite);
     EXPECT_GT(file.CountNot(kWhite, 285, 20, 460, 43), 100);
-    EXPECT_EQ(file.CountNot(kWhite, 470, 15, 640, 50), 0);
+    EXPECT_EQ(file.CountNot(kWhite, 470, 15, 520, 50), 0);
+    EXPECT_GT(file.CountNot(kWhite, 560, 28, 650, 45), 50);
+    EXPECT_EQ(file.CountNot(kWhite, 651, 15, 750, 50), 0);
     // The graph lies in (80, 280)-(650, 520): its border near-black, the level line at
     // 50 dBuV dotted in the paper grey (three on, three off from the left edge), the
     // traces in blue at 25 and red at 15 dBuV.

@@ -59,7 +59,8 @@ int PageCount(const std::string& pdf) {
 }
 
 TEST(Printing, PrintsOneJobToAPdfFileThroughTheDialog) {
-    const std::pair<int, int> cases[] = {{9, 8}, {9, 9}};
+    // 14 points leave room on the first sheet for the verdict's lines under them.
+    const std::pair<int, int> cases[] = {{9, 5}, {9, 9}};
     for (auto [qp, av] : cases) {
         TempDir dir;
         ReportFixture r;
@@ -107,7 +108,7 @@ TEST(Printing, JobThatCannotStartIsTold) {
 TEST(Printing, PreviewShowsEverySheetAndPrintsThem) {
     struct Case {
         int qp, av, pages;
-    } cases[] = {{9, 8, 1}, {9, 9, 2}, {53, 0, 3}};
+    } cases[] = {{9, 5, 1}, {9, 9, 2}, {53, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
         TempDir dir;

@@ -9,10 +9,11 @@
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
 #include "report/ReportPage.h"
+#include "support/FinalTests.h"
 
 // A measurement to report on: default settings (0.15 to 30 MHz, levels 100 to 0, one
-// scan range), a flat quasi-peak limit of 56 and a flat average limit of 46 dBuV, and
-// the clock at 7 May 2006, 09:05.
+// scan range), a flat quasi-peak limit of 56 and a flat average limit of 46 dBuV (the
+// library's "Flat"), and the clock at 7 May 2006, 09:05.
 struct ReportFixture {
     MeasurementParams params{};
     DataStore store;
@@ -26,6 +27,8 @@ struct ReportFixture {
             store.limits.limitFreq[i] = limits[i][0];
             store.limits.limitLevel[i] = limits[i][1];
         }
+        SetTextField(store.namesInForce.limitName, "Flat");
+        store.limitGrounds.origin = LimitOrigin::Library;
     }
     PlotView View() const { return PlotView{params, store, zoom}; }
 
@@ -33,12 +36,12 @@ struct ReportFixture {
     void Points(int qp, int av) {
         store.finalTests = FinalTestTable{};
         for (int k = 0; k < qp; ++k) {
-            store.finalTests.finalTestFreq[k][0] = 0.2f + 0.1f * static_cast<float>(k);
-            store.finalTests.finalTestLevel[k][0] = 40.0f + static_cast<float>(k);
+            SetFinalTestAt(store.finalTests, k, 0).freq = 0.2f + 0.1f * static_cast<float>(k);
+            SetFinalTestAt(store.finalTests, k, 0).level = 40.0f + static_cast<float>(k);
         }
         for (int k = 0; k < av; ++k) {
-            store.finalTests.finalTestFreq[k][1] = 0.25f + 0.1f * static_cast<float>(k);
-            store.finalTests.finalTestLevel[k][1] = 30.0f + static_cast<float>(k);
+            SetFinalTestAt(store.finalTests, k, 1).freq = 0.25f + 0.1f * static_cast<float>(k);
+            SetFinalTestAt(store.finalTests, k, 1).level = 30.0f + static_cast<float>(k);
         }
     }
     // Scan ranges 2 to 1 + n set, each 100 MHz wide from 30 MHz on.

@@ -37,8 +37,9 @@ TEST(ReportFooter, EverySheetEndsWithTheNameAndItsNumberClearOfEveryRow) {
     struct Case {
         int qp, av, ranges, sheetHeight, sheets;
     } cases[] = {
-        {0, 0, 0, 1122, 1},  {9, 8, 0, 1122, 1},     {9, 9, 0, 1122, 2},     {51, 0, 0, 1122, 2},
-        {52, 0, 0, 1122, 3}, {100, 100, 0, 1122, 5}, {100, 100, 4, 1122, 6}, {30, 30, 2, 850, 3},
+        // The verdict's four lines go with the last rows, or on to a sheet of their own.
+        {0, 0, 0, 1122, 1},  {9, 8, 0, 1122, 1},     {9, 9, 0, 1122, 2},     {48, 0, 0, 1122, 2},
+        {49, 0, 0, 1122, 3}, {100, 100, 0, 1122, 5}, {100, 100, 4, 1122, 6}, {30, 30, 2, 850, 3},
         {17, 0, 4, 1056, 2}, // a short sheet (Letter with margins) sends rows of the first over
     };
     for (const Case& c : cases) {
@@ -74,14 +75,15 @@ TEST(ReportFooter, EverySheetEndsWithTheNameAndItsNumberClearOfEveryRow) {
 
 // A row that today's pagination leaves at the foot of a sheet goes on to the next one
 // when the sheet has a footer. 18 points put the table on the second sheet, its rows at
-// y 50 to 390; on a sheet of 430 the last one ends 20 units into the footer's room.
+// y 50 to 390; on a sheet of 430 the last one ends 20 units into the footer's room, and
+// the verdict's lines take a third sheet either way.
 TEST(ReportFooter, ARowInTheFootersRoomGoesToTheNextSheet) {
     ReportFixture r;
     r.Points(18, 0);
     RecordingDc plain;
     DrawReport(plain, 1, r.View(), r.now, 430);
     const auto without = TextsBySheet(plain);
-    ASSERT_EQ(without.size(), 2u);
+    ASSERT_EQ(without.size(), 3u);
     const auto lastRow = [](const std::vector<TextRecord>& texts) {
         TextRecord found;
         for (const TextRecord& t : texts)

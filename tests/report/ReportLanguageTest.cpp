@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "corrections/FinalTestRows.h"
+#include "judgement/Judgement.h"
 #include "panels/VerdictNote.h"
 #include "platform/UiLanguage.h"
 #include "report/ReportPage.h"
 #include "ReportFixture.h"
+#include "support/FinalTests.h"
 #include "support/RecordingDc.h"
 
 namespace {
@@ -37,7 +39,7 @@ TEST_F(ReportLanguage, TheReportIsInEnglishWithItsNumbersInTheirPlaces) {
     ReportFixture r;
     r.Points(2, 2);
     // The second average point, at 0.350 MHz, is 0.5 dB over its limit of 46.
-    r.store.finalTests.finalTestLevel[1][1] = 46.5f;
+    SetFinalTestAt(r.store.finalTests, 1, 1).level = 46.5f;
     const std::vector<std::string> texts = Texts(r);
     for (const char* fixed :
          {"EMI TEST REPORT", "Organization:", "Start(MHz)", "freq(MHz)", "lev(dBuV)", "final test"})
@@ -49,12 +51,12 @@ TEST_F(ReportLanguage, TheReportIsInEnglishWithItsNumbersInTheirPlaces) {
                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
                     text == "△(lev-Lim)")
             << text;
-    EXPECT_EQ(MakeVerdictNote(JudgeFinalTests(r.store)).headline, "Result: FAIL");
-    EXPECT_EQ(MakeVerdictNote(JudgeFinalTests(r.store)).what, "worst margin +0.500 dB");
+    EXPECT_EQ(MakeVerdictNote(JudgeMeasurement(r.store)).headline, "Result: FAIL");
+    EXPECT_EQ(MakeVerdictNote(JudgeMeasurement(r.store)).what, "worst margin +0.500 dB");
 
     InstallUiLanguage(UiLanguage::Chinese);
-    EXPECT_EQ(MakeVerdictNote(JudgeFinalTests(r.store)).headline, "结论: 不通过");
-    EXPECT_EQ(MakeVerdictNote(JudgeFinalTests(r.store)).what, "最大裕量 +0.500 dB");
+    EXPECT_EQ(MakeVerdictNote(JudgeMeasurement(r.store)).headline, "结论: 不通过");
+    EXPECT_EQ(MakeVerdictNote(JudgeMeasurement(r.store)).what, "最大裕量 +0.500 dB");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "record/ReceiverText.h"
 #include "report/ReportPage.h"
 #include "ReportFixture.h"
+#include "support/FinalTests.h"
 #include "support/RecordingDc.h"
 #include "support/TestSupport.h"
 
@@ -43,6 +44,13 @@ struct Drawn {
     std::optional<TextRecord> Find(std::string_view text) const {
         for (const TextRecord& t : dc.texts)
             if (t.text == text)
+                return t;
+        return std::nullopt;
+    }
+    // The first text that begins so.
+    std::optional<TextRecord> FindStarting(std::string_view start) const {
+        for (const TextRecord& t : dc.texts)
+            if (t.text.starts_with(start))
                 return t;
         return std::nullopt;
     }
@@ -228,8 +236,8 @@ TEST(ReportPage, FinalTestTablesRowByRow) {
     ReportFixture r;
     r.FurtherRanges(1); // d = 1
     r.Points(3, 2);
-    r.store.finalTests.finalTestLevel[0][0] = 45.26f;
-    r.store.finalTests.finalTestLevel[1][1] = 47.3f;
+    SetFinalTestAt(r.store.finalTests, 0, 0).level = 45.26f;
+    SetFinalTestAt(r.store.finalTests, 1, 1).level = 47.3f;
     Drawn drawn(r, 1);
     EXPECT_EQ(drawn.Graph(), (Rect{80, 300, 650, 540}));
     EXPECT_EQ(drawn.dc.pages, 0);
@@ -272,6 +280,10 @@ TEST(ReportPage, FinalTestTablesRowByRow) {
         {"46.0", {430, 760}, kBody},
         {"1.3*", {580, 760}, kBody},
         {"Result: FAIL (worst margin +1.300 dB at 0.350 MHz, AV)", {50, 780}, kBody},
+        // The grounds of the verdict under it.
+        {"Limit: Flat (library)", {50, 800}, kBody},
+        {"Rows judged: QP 3, AV 2", {50, 820}, kBody},
+        {"Transducer: none", {50, 840}, kBody},
     };
     const std::size_t first = drawn.IndexOfText("final test");
     std::vector<TextRecord> tail;
@@ -283,7 +295,8 @@ TEST(ReportPage, FinalTestTablesRowByRow) {
         EXPECT_EQ(tail[i].text, expected[i].text) << i;
         EXPECT_EQ(tail[i].at, expected[i].at) << expected[i].text;
         EXPECT_EQ(tail[i].color, expected[i].color) << expected[i].text;
-        const bool ownFace = i == 0 || i + 1 == tail.size(); // the label and the verdict
+        // The label, the verdict and its grounds.
+        const bool ownFace = i == 0 || i + 4 >= tail.size();
         EXPECT_EQ(tail[i].font, ownFace ? kSectionFont : kBodyFont) << expected[i].text;
     }
     EXPECT_EQ(drawn.SeparatorYs(), (std::vector<int>{62, 180, 255, 610}));
@@ -320,9 +333,14 @@ TEST(ReportPage, TablesPresentOnlyForTheirColumns) {
         EXPECT_EQ(drawn.SeparatorYs().size(), any ? 4u : 3u);
         if (!any) {
             EXPECT_FALSE(drawn.Find("freq(MHz)"));
-            // Nothing is written below the graph but its range labels.
+            // Nothing is written below the graph but its range labels, and the verdict
+            // with its grounds as far under it as a first heading would stand.
+            const auto result = drawn.Find("Result: none (the file's frequencies lie outside "
+                                           "the limit)");
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->at.y, 670 + 80);
             for (const TextRecord& t : drawn.dc.texts)
-                EXPECT_LE(t.at.y, 670 + 30) << t.text;
+                EXPECT_TRUE(t.at.y <= 670 + 30 || t.at.y >= result->at.y) << t.text;
         }
     }
 }
@@ -485,14 +503,15 @@ TEST(ReportPage, DetectorAndUnitNames) {
     EXPECT_EQ(drawn.At(280, 600), std::vector<std::string>{"lev(dBuV/m)"});
 }
 
-// Limits and margins are printed as the lookup answers, on the line of each table.
+// Limits and margins are printed as the lookup answers, on the line of each table; a row
+// not judged has "–" for what it lacks, never a limit of 0.0.
 TEST(ReportPage, CellFormats) {
     ReportFixture r;
     r.Points(1, 1);
-    r.store.finalTests.finalTestFreq[0][0] = 0.15f;
-    r.store.finalTests.finalTestLevel[0][0] = 45.26f;
-    r.store.finalTests.finalTestFreq[0][1] = 12.3456f;
-    r.store.finalTests.finalTestLevel[0][1] = 39.94f;
+    SetFinalTestAt(r.store.finalTests, 0, 0).freq = 0.15f;
+    SetFinalTestAt(r.store.finalTests, 0, 0).level = 45.26f;
+    SetFinalTestAt(r.store.finalTests, 0, 1).freq = 12.3456f;
+    SetFinalTestAt(r.store.finalTests, 0, 1).level = 39.94f;
     {
         Drawn drawn(r, 0);
         EXPECT_EQ(drawn.At(130, 620), std::vector<std::string>{"0.150"});
@@ -506,48 +525,59 @@ TEST(ReportPage, CellFormats) {
     }
     r.store.limits = LimitTable{};
     Drawn drawn(r, 0);
-    EXPECT_EQ(drawn.At(430, 620), std::vector<std::string>{"0.0"});
-    EXPECT_EQ(drawn.At(580, 620), std::vector<std::string>{"45.3"});
-    EXPECT_EQ(drawn.At(430, 680), std::vector<std::string>{"0.0"});
-    EXPECT_EQ(drawn.At(580, 680), std::vector<std::string>{"39.9"});
+    EXPECT_EQ(drawn.At(430, 620), std::vector<std::string>{"–"});
+    EXPECT_EQ(drawn.At(580, 620), std::vector<std::string>{"–"});
+    EXPECT_EQ(drawn.At(430, 680), std::vector<std::string>{"–"});
+    EXPECT_EQ(drawn.At(580, 680), std::vector<std::string>{"–"});
+    // A level of no number keeps its limit; its margin is the one it lacks.
+    r = ReportFixture{};
+    r.Points(1, 0);
+    SetFinalTestAt(r.store.finalTests, 0, 0).level = NAN;
+    Drawn noLevel(r, 0);
+    EXPECT_EQ(noLevel.At(430, 620), std::vector<std::string>{"56.0"});
+    EXPECT_EQ(noLevel.At(580, 620), std::vector<std::string>{"–"});
 }
 
 // Under the last row of the last table, one line in the report's own face says what the
-// final tests found; nothing where no point has a limit.
+// verdict is, and why where more than the final tests decided it; its grounds follow.
 TEST(ReportPage, TheResultLineUnderTheLastTable) {
     struct Case {
         const char* what;
         int qp, av;
         std::function<void(ReportFixture&)> change;
-        std::optional<Point> at;
+        Point at;
         const char* text;
         std::optional<Point> onPaper = {}; // where it differs from the bitmap
     };
     const Case cases[] = {
         {"pass", 3, 2, [](ReportFixture&) {}, Point{50, 760}, "Result: PASS"},
         {"fail in the only table", 3, 0,
-         [](ReportFixture& r) { r.store.finalTests.finalTestLevel[2][0] = 56.5f; }, Point{50, 680},
-         "Result: FAIL (worst margin +0.500 dB at 0.400 MHz, QP)"},
+         [](ReportFixture& r) { SetFinalTestAt(r.store.finalTests, 2, 0).level = 56.5f; },
+         Point{50, 680}, "Result: FAIL (worst margin +0.500 dB at 0.400 MHz, QP)"},
         {"no finite level", 3, 2,
-         [](ReportFixture& r) { r.store.finalTests.finalTestLevel[0][1] = NAN; }, Point{50, 760},
-         "Result: UNKNOWN (no finite level at 0.250 MHz, AV)"},
+         [](ReportFixture& r) { SetFinalTestAt(r.store.finalTests, 0, 1).level = NAN; },
+         Point{50, 760},
+         "Result: UNKNOWN (1 row not judged: AV 0 at 0.250 MHz: no number as its level)"},
         {"no finite limit", 3, 2,
          [](ReportFixture& r) {
              r.store.limits.limitLevel[0] = NAN;
              r.store.limits.limitLevel[1] = NAN;
          },
-         Point{50, 760}, "Result: UNKNOWN (no finite limit at 0.200 MHz, QP)"},
-        {"no limit", 3, 2, [](ReportFixture& r) { r.store.limits = LimitTable{}; }, std::nullopt,
-         nullptr},
-        {"no points", 0, 0, [](ReportFixture&) {}, std::nullopt, nullptr},
-        // Points after an empty first entry are listed and judged but make no table:
-        // the line stands as far under the graph as a first heading would.
-        {"no table", 0, 0,
+         Point{50, 760},
+         "Result: UNKNOWN (3 rows not judged: QP 0 at 0.200 MHz: no number as its limit and "
+         "more)"},
+        {"no limit", 3, 2, [](ReportFixture& r) { r.store.limits = LimitTable{}; }, Point{50, 760},
+         "Result: none (no limit chosen)"},
+        // Without rows the line stands as far under the graph as a first heading would.
+        {"no points", 0, 0, [](ReportFixture&) {}, Point{50, 600},
+         "Result: none (the file's frequencies lie outside the limit)", Point{50, 750}},
+        // A row after a receiver's padding is a row of the table.
+        {"a row after padding", 0, 0,
          [](ReportFixture& r) {
-             r.store.finalTests.finalTestFreq[1][0] = 0.3f;
-             r.store.finalTests.finalTestLevel[1][0] = 57.0f;
+             SetFinalTestAt(r.store.finalTests, 1, 0).freq = 0.3f;
+             SetFinalTestAt(r.store.finalTests, 1, 0).level = 57.0f;
          },
-         Point{50, 600}, "Result: FAIL (worst margin +1.000 dB at 0.300 MHz, QP)", Point{50, 750}},
+         Point{50, 640}, "Result: FAIL (worst margin +1.000 dB at 0.300 MHz, QP)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -557,23 +587,47 @@ TEST(ReportPage, TheResultLineUnderTheLastTable) {
         for (int forPrinter : {0, 1}) {
             Drawn drawn(r, forPrinter);
             std::vector<TextRecord> results;
-            for (const TextRecord& text : drawn.dc.texts)
-                if (text.text.starts_with("Result:"))
-                    results.push_back(text);
-            if (!c.at) {
-                EXPECT_TRUE(results.empty()) << results.front().text;
-                continue;
+            std::string whole; // the line with the rest of it, indented under it
+            const std::vector<TextRecord>& texts = drawn.dc.texts;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                if (!texts[i].text.starts_with("Result:") || texts[i].at.y <= 300)
+                    continue;
+                results.push_back(texts[i]);
+                whole = texts[i].text;
+                for (std::size_t k = i + 1; k < texts.size() && texts[k].at.x == 70; ++k)
+                    whole += " " + texts[k].text;
             }
             ASSERT_EQ(results.size(), 1u);
-            EXPECT_EQ(results[0].text, c.text);
-            EXPECT_EQ(results[0].at, forPrinter == 1 && c.onPaper ? *c.onPaper : *c.at);
+            EXPECT_EQ(whole, c.text);
+            const Point at = forPrinter == 1 && c.onPaper ? *c.onPaper : c.at;
+            EXPECT_EQ(results[0].at, at);
             EXPECT_EQ(results[0].font, kSectionFont);
             EXPECT_EQ(results[0].color, kBody);
-            // The last thing the report writes, and it leaves the context clean.
-            EXPECT_EQ(drawn.dc.texts.back().text, c.text);
+            // Its grounds under it, the limit first, in the same face; they are the last
+            // the report writes, and it leaves the context clean.
+            const auto limit = drawn.FindStarting("Limit: ");
+            ASSERT_TRUE(limit);
+            EXPECT_GE(limit->at.y, at.y + 20);
+            EXPECT_EQ(limit->at.x, 50);
+            EXPECT_EQ(limit->font, kSectionFont);
+            EXPECT_TRUE(drawn.dc.texts.back().text.starts_with("Transducer: "));
             EXPECT_TRUE(drawn.dc.IsClean()) << drawn.dc.Log();
         }
     }
+}
+
+// The verdict stands at the top of the first sheet too, beside the title, right-aligned
+// with the report's right edge.
+TEST(ReportPage, TheVerdictStandsBesideTheTitle) {
+    ReportFixture r;
+    r.Points(3, 2);
+    SetFinalTestAt(r.store.finalTests, 2, 0).level = 56.5f;
+    Drawn drawn(r, 1);
+    const auto top = drawn.Find("Result: FAIL");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->at.y, 30);
+    EXPECT_EQ(top->at.x + drawn.dc.GetTextWidth("Result: FAIL"), 650);
+    EXPECT_EQ(top->font, kSectionFont);
 }
 
 // A margin over its limit, as the results bar lists it, carries a "*"; one that the
@@ -582,10 +636,10 @@ TEST(ReportPage, MarginsOverTheirLimitsAreMarked) {
     ReportFixture r;
     r.Points(4, 2);
     FinalTestTable& t = r.store.finalTests;
-    t.finalTestLevel[0][0] = 56.0004f; // +0.0004: lists as 0.000
-    t.finalTestLevel[1][0] = 57.0f;
-    t.finalTestLevel[3][0] = 56.04f; // +0.040: 0.0 here, but over
-    t.finalTestLevel[1][1] = 45.96f; // -0.040
+    SetFinalTestAt(t, 0, 0).level = 56.0004f; // +0.0004: lists as 0.000
+    SetFinalTestAt(t, 1, 0).level = 57.0f;
+    SetFinalTestAt(t, 3, 0).level = 56.04f; // +0.040: 0.0 here, but over
+    SetFinalTestAt(t, 1, 1).level = 45.96f; // -0.040
     Drawn drawn(r, 0);
     std::vector<std::string> margins;
     for (const TextRecord& text : drawn.dc.texts)
@@ -595,15 +649,16 @@ TEST(ReportPage, MarginsOverTheirLimitsAreMarked) {
     EXPECT_TRUE(drawn.Find("Result: FAIL (worst margin +1.000 dB at 0.300 MHz, QP)"));
 }
 
-// On paper the line goes on a further sheet when the last row fills the sheet, with the
-// separator and label that start every further sheet.
+// On paper the verdict's lines go on a further sheet together when the last row leaves
+// too little room for them, with the separator and label that start every further sheet.
 TEST(ReportPage, TheResultLineTakesAFurtherSheetWhenTheLastOneIsFull) {
-    // 18 points put the tables on the second sheet: rows from y 50 to 390.
+    // 18 points put the tables on the second sheet: rows from y 50 to 390, then the
+    // verdict and its three lines of grounds.
     struct Case {
         int sheetHeight;
         int pages;
         Point at;
-    } cases[] = {{430, 1, {50, 410}}, {429, 2, {50, 30}}, {410, 2, {50, 30}}};
+    } cases[] = {{490, 1, {50, 410}}, {489, 2, {50, 30}}, {410, 2, {50, 30}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sheetHeight);
         ReportFixture r;
@@ -614,11 +669,15 @@ TEST(ReportPage, TheResultLineTakesAFurtherSheetWhenTheLastOneIsFull) {
         ASSERT_EQ(sheets.size(), static_cast<std::size_t>(c.pages) + 1);
         EXPECT_EQ(sheets[1][0].text, "final test");
         const auto& last = sheets.back();
-        EXPECT_EQ(last.back().text, "Result: FAIL (worst margin +1.000 dB at 1.900 MHz, QP)");
-        EXPECT_EQ(last.back().at, c.at);
+        ASSERT_GE(last.size(), 4u);
+        const TextRecord& result = last[last.size() - 4];
+        EXPECT_EQ(result.text, "Result: FAIL (worst margin +1.000 dB at 1.900 MHz, QP)");
+        EXPECT_EQ(result.at, c.at);
+        EXPECT_EQ(last.back().at, (Point{50, c.at.y + 60}));
         if (c.pages == 2) {
-            // The further sheet holds its label and the line, no heading and no row.
-            ASSERT_EQ(last.size(), 2u);
+            // The further sheet holds its label and the verdict's lines, no heading and
+            // no row.
+            ASSERT_EQ(last.size(), 5u);
             EXPECT_EQ(last[0].text, "final test");
             EXPECT_EQ(last[0].at, (Point{652, 14}));
             EXPECT_EQ(sheets[1].back().at.y, 390); // the last row
@@ -692,19 +751,28 @@ TEST(ReportPage, TheSampleReportShowsThatItFails) {
     EXPECT_EQ(stars, 1);
     const auto result = drawn.Find("Result: FAIL (worst margin +1.439 dB at 0.330 MHz, AV)");
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->at.y, drawn.dc.texts[drawn.dc.texts.size() - 2].at.y + 20);
+    int lastRow = 0;
+    for (const TextRecord& text : drawn.dc.texts)
+        if (text.at.x == 130)
+            lastRow = std::max(lastRow, text.at.y);
+    EXPECT_EQ(result->at.y, lastRow + 20);
+    EXPECT_TRUE(drawn.FindStarting("Limit: CISPR32B-CE"));
+    EXPECT_TRUE(drawn.Find("Rows judged: QP 6, AV 6"));
 }
 
-TEST(ReportPage, CountsPointsUpToTheFirstEmptyRow) {
+// The rows the tables print: every row of both lists but a receiver's padding, however
+// many and wherever the padding stands.
+TEST(ReportPage, CountsEveryRowButPadding) {
     ReportFixture r;
     r.Points(3, 5);
     EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 8);
-    // A row with neither point ends the count, even with points after it.
-    r.store.finalTests.finalTestFreq[2][0] = 0;
-    r.store.finalTests.finalTestFreq[2][1] = 0;
-    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 4);
-    r.Points(100, 100);
-    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 200);
+    SetFinalTestAt(r.store.finalTests, 2, 0) = {};
+    SetFinalTestAt(r.store.finalTests, 2, 1) = {};
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 6);
+    SetFinalTestAt(r.store.finalTests, 2, 1).freq = -1;
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 7);
+    r.Points(150, 100);
+    EXPECT_EQ(CountFinalTestPoints(r.store.finalTests), 250);
 }
 
 } // namespace

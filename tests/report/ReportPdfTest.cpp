@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include <algorithm>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "report/PrintedReport.h"
 #include "ReportFixture.h"
+#include "support/FinalTests.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -80,8 +82,8 @@ TEST(PrintedReport, OneUnitIsOneNinetySixthOfAnInch) {
 TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
     struct Case {
         int qp, av, pages;
-    } cases[] = {{9, 8, 1},  {9, 9, 2},  {0, 0, 1},  {51, 0, 2},
-                 {52, 0, 3}, {53, 0, 3}, {54, 0, 3}, {100, 100, 5}};
+    } cases[] = {{9, 8, 1},  {9, 9, 2},  {0, 0, 1},  {48, 0, 2},
+                 {49, 0, 3}, {51, 0, 3}, {52, 0, 3}, {150, 100, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qp << " QP, " << c.av << " AV");
         TempDir dir;
@@ -95,12 +97,15 @@ TEST(PrintedReport, MoreThanSeventeenPointsTakeFurtherSheets) {
         const auto& t = r.store.finalTests;
         for (int column = 0; column < 2; ++column)
             for (int k = 0; k < (column == 0 ? c.qp : c.av); ++k) {
-                const QString freq = QString::asprintf("%.3f", double(t.finalTestFreq[k][column]));
+                const QString freq = QString::asprintf(
+                    "%.3f", double(FinalTestAt(std::as_const(t), k, column).freq));
                 EXPECT_TRUE(words.contains(freq)) << freq.toStdString();
             }
-        // The verdict's line closes the tables; 52 rows fill the second sheet down to
-        // its footer and it takes a third.
-        EXPECT_EQ(words.contains(QStringLiteral("Result:")), c.qp + c.av > 0);
+        // The verdict stands at the top, and its lines close the tables: 48 rows leave
+        // room for the four of them on the second sheet, 49 do not, and they go on to a
+        // third together.
+        EXPECT_TRUE(words.contains(QStringLiteral("Result:")));
+        EXPECT_TRUE(words.contains(QStringLiteral("Transducer:")));
     }
 }
 
@@ -115,10 +120,11 @@ TEST(PrintedReport, PagesShowTheReportWhereItIsLaidOut) {
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.width(), 794); // A4 at 96 dpi
     EXPECT_EQ(first.height(), 1123);
-    // The title at (285, 20), nothing right of it up to the section label's column, and
-    // the first separator dotted along y 62.
+    // The title at (285, 20), nothing right of it up to the verdict, which ends at the
+    // right edge, and the first separator dotted along y 62.
     EXPECT_GT(Inked(first, 285, 20, 460, 43), 200);
-    EXPECT_EQ(Inked(first, 470, 10, 640, 50), 0);
+    EXPECT_EQ(Inked(first, 470, 10, 540, 50), 0);
+    EXPECT_GT(Inked(first, 560, 28, 650, 45), 50);
     EXPECT_GT(Inked(first, 50, 61, 650, 64), 150);
     // The graph reaches down to 670 on the first sheet, and nothing is below it but
     // the footer.
@@ -130,7 +136,7 @@ TEST(PrintedReport, PagesShowTheReportWhereItIsLaidOut) {
     ASSERT_FALSE(second.isNull());
     EXPECT_GT(Inked(second, 50, 30, 250, 46), 50);
     EXPECT_EQ(Inked(second, 0, 0, 794, 12), 0);
-    EXPECT_EQ(Inked(second, 0, 500, 794, 1122 - 30), 0);
+    EXPECT_EQ(Inked(second, 0, 600, 794, 1122 - 30), 0);
 }
 
 // A word of the text layer and its box, in points from the page's top-left corner.

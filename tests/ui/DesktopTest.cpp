@@ -23,6 +23,7 @@
 #include "panels/CResultsBar.h"
 #include "record/CRavurDoc.h"
 #include "ShellTestSupport.h"
+#include "support/FinalTests.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
     };
     answer(false, 3, QString());
     frame->Command(kIdPeakSearch)->trigger();
-    EXPECT_EQ(std::memcmp(&gStore.finalTests, &before, sizeof before), 0);
+    EXPECT_EQ(gStore.finalTests.rows[0], before.rows[0]);
+    EXPECT_EQ(gStore.finalTests.rows[1], before.rows[1]);
     EXPECT_TRUE(messages_.questions.empty());
 
     // No: the file's readings stay, and so do the lists.
@@ -115,7 +117,8 @@ TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
     answer(true, 3, QString());
     frame->Command(kIdPeakSearch)->trigger();
     EXPECT_EQ(messages_.questions, std::vector<std::string>{"用峰值替换文件中的 12 个终测点?"});
-    EXPECT_EQ(std::memcmp(&gStore.finalTests, &before, sizeof before), 0);
+    EXPECT_EQ(gStore.finalTests.rows[0], before.rows[0]);
+    EXPECT_EQ(gStore.finalTests.rows[1], before.rows[1]);
     EXPECT_FALSE(gStore.finalTestsFromPeaks);
     EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 6);
 
@@ -125,16 +128,13 @@ TEST_F(DesktopTest, ThePeakSearchFillsTheListsFromTheTraces) {
     frame->Command(kIdPeakSearch)->trigger();
     EXPECT_EQ(messages_.questions, std::vector<std::string>{"用峰值替换文件中的 12 个终测点?"});
     const FinalTestTable& t = gStore.finalTests;
-    int qp = 0, av = 0;
-    for (int i = 0; i < kFinalTestRows; ++i) {
-        qp += t.finalTestFreq[i][0] > 0;
-        av += t.finalTestFreq[i][1] > 0;
-    }
-    EXPECT_EQ(qp, 3);
-    EXPECT_EQ(av, 3);
+    EXPECT_EQ(ListedRowCount(t, 0), 3);
+    EXPECT_EQ(ListedRowCount(t, 1), 3);
     for (int i = 0; i + 1 < 3; ++i)
-        EXPECT_LT(t.finalTestFreq[i][0], t.finalTestFreq[i + 1][0]); // by frequency
-    EXPECT_EQ(gStore.scanTrace.Find(t.finalTestFreq[0][0]), t.finalTestLevel[0][0]);
+        EXPECT_LT(FinalTestAt(std::as_const(t), i, 0).freq,
+                  FinalTestAt(std::as_const(t), i + 1, 0).freq); // by frequency
+    EXPECT_EQ(gStore.scanTrace.Find(FinalTestAt(std::as_const(t), 0, 0).freq),
+              FinalTestAt(std::as_const(t), 0, 0).level);
     EXPECT_EQ(app.GetView()->resultsBar()->qpList()->rowCount(), 3);
 
     messages_.questions.clear();

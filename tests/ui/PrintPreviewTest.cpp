@@ -16,6 +16,7 @@
 #include "record/CRavurDoc.h"
 #include "report/BitmapExport.h"
 #include "ShellTestSupport.h"
+#include "support/FinalTests.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST_F(PrintPreviewTest, TheMenuCommandPreviewsEverySheetAndPrintsThemWithTheFil
     ASSERT_TRUE(started_);
     // 18 quasi-peak points put the tables on a second sheet.
     for (int k = 0; k < 18; ++k) {
-        gStore.finalTests.finalTestFreq[k][0] = 0.2f + 0.1f * static_cast<float>(k);
-        gStore.finalTests.finalTestLevel[k][0] = 40.0f;
-        gStore.finalTests.finalTestFreq[k][1] = 0.0f;
+        SetFinalTestAt(gStore.finalTests, k, 0).freq = 0.2f + 0.1f * static_cast<float>(k);
+        SetFinalTestAt(gStore.finalTests, k, 0).level = 40.0f;
+        SetFinalTestAt(gStore.finalTests, k, 1).freq = 0.0f;
     }
     QAction* preview = app.GetMainFrame()->Command(kIdFilePrintPreview);
     ASSERT_NE(preview, nullptr);

@@ -1,0 +1,350 @@
+#include "judgement/Judgement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "corrections/LimitLookup.h"
+#include "corrections/ShippedStandards.h"
+#include "platform/Cp936.h"
+#include "record/DataStore.h"
+#include "record/TextField.h"
+
+const char* VerdictWord(VerdictKind kind) {
+    switch (kind) {
+    case VerdictKind::Pass:
+        return "PASS";
+    case VerdictKind::Fail:
+        return "FAIL";
+    case VerdictKind::Unknown:
+        return "UNKNOWN";
+    case VerdictKind::NotJudged:
+        break;
+    }
+    return "none";
+}
+
+const FinalTestRow* Judgement::WorstRow() const {
+    const FinalTestRow* qp = worstRow[0] ? &*worstRow[0] : nullptr;
+    const FinalTestRow* av = worstRow[1] ? &*worstRow[1] : nullptr;
+    if (!qp || !av)
+        return qp ? qp : av;
+    return *av->margin > *qp->margin ? av : qp;
+}
+
+int Judgement::WorstScanLine() const {
+    if (scan[0].compared == 0 && scan[1].compared == 0)
+        return -1;
+    if (scan[1].compared == 0)
+        return 0;
+    if (scan[0].compared == 0)
+        return 1;
+    return scan[1].margin > scan[0].margin ? 1 : 0;
+}
+
+double CisprBandwidthHz(double mhz) {
+    if (mhz >= 0.009 && mhz < 0.15)
+        return 200;
+    if (mhz >= 0.15 && mhz < 30)
+        return 9e3;
+    if (mhz >= 30 && mhz < 1000)
+        return 120e3;
+    if (mhz >= 1000 && mhz <= 18000)
+        return 1e6;
+    return 0;
+}
+
+namespace {
+
+template <std::size_t N> std::string Utf8(const char (&field)[N]) {
+    return Cp936ToUtf8(GetTextField(field));
+}
+
+// A unit as it is compared: blanks dropped, every spelling of µ as "u", in lower case.
+std::string UnitKey(std::string_view unit) {
+    std::string key;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const std::string_view rest = unit.substr(i);
+        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC") ||
+            rest.starts_with("\xA6\xCC")) { // UTF-8 micro and mu, mu of code page 936
+            key += 'u';
+            ++i;
+        } else if (rest[0] == '\xB5') {
+            key += 'u';
+        } else if (rest[0] != ' ') {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+        }
+    }
+    return key;
+}
+
+// The points of the final-test rows of one list, as the logarithms of their frequencies
+// (or the frequencies themselves where the scan's range has no logarithm), sorted.
+std::vector<double> RowPlaces(const std::vector<FinalTestRow>& rows, bool logScale) {
+    std::vector<double> places;
+    for (const FinalTestRow& row : rows)
+        if (std::isfinite(row.freq) && row.freq > 0.0f)
+            places.push_back(logScale ? std::log(double(row.freq)) : double(row.freq));
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+bool Near(const std::vector<double>& places, double at, double within) {
+    const auto next = std::lower_bound(places.begin(), places.end(), at);
+    if (next != places.end() && *next - at <= within)
+        return true;
+    return next != places.begin() && at - *(next - 1) <= within;
+}
+
+// Over its limit by the rule of the rows, without formatting the margin of every point:
+// only a margin that lists near 0.000 is looked at closely.
+bool PointOver(double margin) {
+    if (margin > 0.0006)
+        return true;
+    if (margin <= 0.0004)
+        return false;
+    return ListedAboveZero(margin);
+}
+
+struct ScanRange {
+    bool logScale = true;
+    double within = 0;
+};
+
+ScanRange RangeOf(const DataStore& store) {
+    float low = 0.0f, high = 0.0f;
+    bool any = false;
+    for (const SpectrumTrace* trace : {&store.scanTrace, &store.avTrace}) {
+        if (trace->Empty())
+            continue;
+        const float first = (*trace)[0].freq, last = (*trace)[trace->Size() - 1].freq;
+        low = any ? std::min(low, first) : first;
+        high = any ? std::max(high, last) : last;
+        any = true;
+    }
+    ScanRange range;
+    range.logScale = any && low > 0.0f;
+    if (any)
+        range.within = kMeasuredWithin * (range.logScale ? std::log(double(high) / double(low))
+                                                         : double(high) - double(low));
+    return range;
+}
+
+ScanAgainstLine JudgeScan(const SpectrumTrace& trace, const LimitTable& limits, int line,
+                          const std::vector<double>& rowPlaces, const ScanRange& range) {
+    ScanAgainstLine s;
+    LimitWalk walk(limits, line);
+    bool first = true;
+    for (const auto& point : trace.Points()) {
+        const double limit = walk.At(point.freq);
+        // Where the line has no value, the point is not set against it.
+        if (!(limit > 0) || !std::isfinite(limit) || !std::isfinite(point.level))
+            continue;
+        const double margin = point.level - limit;
+        ++s.compared;
+        if (first || margin > s.margin) {
+            first = false;
+            s.freq = point.freq;
+            s.level = point.level;
+            s.limit = limit;
+            s.margin = margin;
+        }
+        if (!PointOver(margin))
+            continue;
+        const double at = range.logScale ? std::log(double(point.freq)) : double(point.freq);
+        if (Near(rowPlaces, at, range.within))
+            continue;
+        if (s.overNotMeasured == 0 || margin > s.notMeasuredMargin) {
+            s.notMeasuredFreq = point.freq;
+            s.notMeasuredMargin = margin;
+        }
+        ++s.overNotMeasured;
+    }
+    s.over = s.compared > 0 && PointOver(s.margin);
+    return s;
+}
+
+// A stated bandwidth narrower than the CISPR one of a band its range reaches into.
+std::optional<NarrowBandwidth> FindNarrowBandwidth(const DataStore& store) {
+    struct Band {
+        double low, high;
+    };
+    constexpr Band kBands[] = {{0.009, 0.15}, {0.15, 30}, {30, 1000}, {1000, 18000}};
+    for (const StatedBandwidth& stated : store.import.bandwidths) {
+        double start = stated.startMhz, stop = stated.stopMhz;
+        if (!(start > 0 || stop > 0)) {
+            // For the whole file: the range its traces cover.
+            const SpectrumTrace& trace = store.scanTrace.Empty() ? store.avTrace : store.scanTrace;
+            if (trace.Empty())
+                continue;
+            start = trace[0].freq;
+            stop = trace[trace.Size() - 1].freq;
+        }
+        for (const Band& band : kBands) {
+            if (!(start < band.high && stop >= band.low))
+                continue;
+            const double cispr = CisprBandwidthHz(std::max(start, band.low));
+            if (stated.rbwHz > 0 && stated.rbwHz < cispr * (1 - 1e-6))
+                return NarrowBandwidth{stated.rbwHz, cispr, stated.startMhz, stated.stopMhz};
+        }
+    }
+    return std::nullopt;
+}
+
+void JudgeRows(const DataStore& store, Judgement& j) {
+    for (int column = 0; column < 2; ++column) {
+        j.rows[column] = FinalTestRows(store, column);
+        for (const FinalTestRow& row : j.rows[column]) {
+            if (!row.Judged()) {
+                j.notJudged.push_back(row);
+                continue;
+            }
+            ++j.judgedRows[column];
+            std::optional<FinalTestRow>& worst = j.worstRow[column];
+            if (!worst || *row.margin > *worst->margin)
+                worst = row;
+        }
+    }
+}
+
+void NameTheGrounds(const DataStore& store, Judgement& j) {
+    const LimitGrounds& grounds = store.limitGrounds;
+    j.limitOrigin = grounds.origin;
+    j.limitName = Utf8(store.namesInForce.limitName);
+    const std::string shown = j.limitName.empty() ? std::string("(no name)") : j.limitName;
+    switch (grounds.origin) {
+    case LimitOrigin::Library:
+        j.limitSource = shown + " (library)";
+        break;
+    case LimitOrigin::File:
+        j.limitSource = shown + " (from the file)";
+        break;
+    case LimitOrigin::CommandLine:
+        j.limitSource = "--limit " + shown;
+        break;
+    case LimitOrigin::None:
+        // A table put in force by none of the ways that say where it came from.
+        j.limitSource = store.limits.limitFreq[0] != 0.0f ? shown : std::string("none");
+        break;
+    }
+    if (grounds.fileHasLines && grounds.origin != LimitOrigin::File)
+        j.fileLinesNotUsed = Cp936ToUtf8(grounds.fileLinesName);
+    if (grounds.origin == LimitOrigin::File)
+        j.libraryDifference = grounds.libraryDifference;
+
+    if (const std::optional<std::string_view> unit =
+            ShippedStandardUnit(GetTextField(store.namesInForce.limitName)))
+        j.limitUnit = std::string(*unit);
+    if (!store.levelUnit.empty())
+        j.levelUnit = store.levelUnit;
+    j.levelsFromDbm = store.import.levelUnit == "dBm" && UnitKey(store.levelUnit) == "dbuv";
+    j.unitMismatch = j.limitUnit && j.levelUnit && UnitKey(*j.limitUnit) != UnitKey(*j.levelUnit);
+
+    j.transducer[0] = Utf8(store.namesInForce.transducerName);
+    j.transducer[1] = Utf8(store.namesInForce.avTransducerName);
+    for (int k = 0; k < 2; ++k) {
+        j.transducerUse[k] = store.transducerUse[k];
+        if (j.transducerUse[k].kind == TransducerUse::Kind::Applied &&
+            !j.transducerUse[k].uncovered.empty())
+            j.transducerGap = true;
+    }
+}
+
+// What a scan below a line proves, and what one over it, by the detector of the trace.
+void WeighDetectors(const DataStore& store, Judgement& j) {
+    const MainDetector main = store.mainDetector;
+    const bool peakLike = main == MainDetector::Peak || main == MainDetector::QuasiPeak;
+    ScanAgainstLine& qp = j.scan[0];
+    qp.ownDetector = main == MainDetector::QuasiPeak;
+    qp.provesBelow = peakLike;
+    ScanAgainstLine& av = j.scan[1];
+    if (av.fromAverageTrace) {
+        av.ownDetector = true;
+        av.provesBelow = true;
+    } else {
+        av.ownDetector = main == MainDetector::Average;
+        av.provesBelow = peakLike || main == MainDetector::Average;
+    }
+}
+
+void Decide(Judgement& j) {
+    auto set = [&j](VerdictKind verdict, VerdictReason reason) {
+        j.verdict = verdict;
+        j.reason = reason;
+    };
+    const bool anyRowJudged = j.judgedRows[0] + j.judgedRows[1] > 0;
+    const bool anyScan = j.scan[0].compared + j.scan[1].compared > 0;
+    bool onlyOutside = true;
+    for (const FinalTestRow& row : j.notJudged)
+        onlyOutside = onlyOutside && (row.notJudged == RowNotJudged::BelowLimit ||
+                                      row.notJudged == RowNotJudged::AboveLimit ||
+                                      row.notJudged == RowNotJudged::BetweenBands ||
+                                      row.notJudged == RowNotJudged::NegativeFrequency);
+    if (!anyRowJudged && !anyScan && onlyOutside)
+        return set(VerdictKind::NotJudged, VerdictReason::OutsideLimit);
+    // Levels of another quantity than the limit's say nothing against it.
+    if (j.unitMismatch)
+        return set(VerdictKind::Unknown, VerdictReason::UnitMismatch);
+    if (j.HasFinalTests()) {
+        bool over = false;
+        for (const auto& rows : j.rows)
+            for (const FinalTestRow& row : rows)
+                over = over || row.Over();
+        if (over)
+            return set(VerdictKind::Fail, VerdictReason::None);
+        if (!j.notJudged.empty())
+            return set(VerdictKind::Unknown, VerdictReason::RowsNotJudged);
+        if (j.scan[0].overNotMeasured + j.scan[1].overNotMeasured > 0)
+            return set(VerdictKind::Unknown, VerdictReason::ScanNotMeasured);
+        if (j.transducerGap)
+            return set(VerdictKind::Unknown, VerdictReason::TransducerGap);
+        return set(VerdictKind::Pass, VerdictReason::None);
+    }
+    bool fails = false, over = false, unproven = false;
+    for (const ScanAgainstLine& s : j.scan) {
+        if (s.compared == 0)
+            continue;
+        fails = fails || (s.over && s.ownDetector);
+        over = over || s.over;
+        unproven = unproven || !s.provesBelow;
+    }
+    if (fails)
+        return set(VerdictKind::Fail, VerdictReason::ScanFails);
+    if (over)
+        return set(VerdictKind::Unknown, VerdictReason::ScanOver);
+    if (j.narrowBandwidth)
+        return set(VerdictKind::Unknown, VerdictReason::NarrowBandwidth);
+    if (unproven)
+        return set(VerdictKind::Unknown, VerdictReason::DetectorNotKnown);
+    if (j.transducerGap)
+        return set(VerdictKind::Unknown, VerdictReason::TransducerGap);
+    set(VerdictKind::Pass, VerdictReason::ScanBelow);
+}
+
+} // namespace
+
+Judgement JudgeMeasurement(const DataStore& store) {
+    Judgement j;
+    NameTheGrounds(store, j);
+    JudgeRows(store, j);
+    if (store.limits.limitFreq[0] == 0.0f) {
+        // Nothing to judge by: no row is one the limit left out.
+        j.notJudged.clear();
+        j.verdict = VerdictKind::NotJudged;
+        j.reason = VerdictReason::NoLimit;
+        return j;
+    }
+    const ScanRange range = RangeOf(store);
+    for (int line = 0; line < 2; ++line) {
+        ScanAgainstLine& s = j.scan[line];
+        const bool average = line == 1 && !store.avTrace.Empty();
+        const std::vector<double> places = RowPlaces(j.rows[line], range.logScale);
+        s = JudgeScan(average ? store.avTrace : store.scanTrace, store.limits, LimitLineOf(line),
+                      places, range);
+        s.fromAverageTrace = average;
+    }
+    WeighDetectors(store, j);
+    j.narrowBandwidth = FindNarrowBandwidth(store);
+    Decide(j);
+    return j;
+}
