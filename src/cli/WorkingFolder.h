@@ -22,12 +22,22 @@ std::optional<std::string> ShippedSysdataFolder();
 bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said,
                        std::string& error);
 
-// The working folder of a command-line action: the current folder when it has
-// `sysdata`, as ever; else the user's own folder when that has one (the settings and
-// standards of the window started here); else the current folder, which then has none.
-// Nothing is made or written: an action that only reads never prepares a folder.
-std::string ChooseCommandLineFolder(const std::string& current, const std::string& user);
-// The same for this process: its current folder and UserWorkingFolder().
+// The folder that holds the shipped `sysdata` (ShippedSysdataFolder), a working folder
+// for a command-line action that only reads: nothing is ever written there, and it has
+// no `param.bin`, so the defaults apply. Empty when the shipped standards cannot be found.
+std::string ShippedWorkingFolder();
+
+// The working folder of a command-line action: the first that has `sysdata` of the
+// current folder, the user's own folder (the settings and standards of the window
+// started there) and the shipped standards' folder, so that a fresh installation judges
+// by the standards it came with before the window has ever prepared the user's folder;
+// else the current folder, which then has none. A folder that cannot be told (empty) is
+// passed over. Nothing is made or written: an action that only reads never prepares a
+// folder.
+std::string ChooseCommandLineFolder(const std::string& current, const std::string& user,
+                                    const std::string& shipped);
+// The same for this process: its current folder, UserWorkingFolder() and
+// ShippedWorkingFolder().
 std::string CommandLineWorkingFolder();
 
 // Where the window keeps its settings and standards.
