@@ -149,6 +149,42 @@ std::string CommandLineWorkingFolder() {
     return ChooseCommandLineFolder(CurrentDirectory(), UserWorkingFolder(), ShippedWorkingFolder());
 }
 
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder, const std::string& current,
+                               const std::string& user, const std::string& shipped) {
+    std::string text = "no ";
+    text += kind;
+    text += " \"";
+    text += name;
+    text += '"';
+    const std::string sysdata = SysdataPath(workingFolder, "");
+    if (!sysdata.empty())
+        text += " in " + sysdata;
+    // A folder the caller chose itself was the only one looked at.
+    if (workingFolder == ChooseCommandLineFolder(current, user, shipped)) {
+        std::string searched;
+        bool found = false;
+        for (const std::string& folder : CommandLineCandidates(current, user, shipped)) {
+            found = HasSysdata(folder);
+            searched += (searched.empty() ? "searched " : ", ") + folder +
+                        (found ? ": no such " + std::string(kind) : ": no sysdata");
+            if (found)
+                break;
+        }
+        if (!found && shipped.empty())
+            searched += (searched.empty() ? "" : "; ") + std::string("no shipped standards found");
+        if (!searched.empty())
+            text += " (" + searched + ")";
+    }
+    return text + "; ravur --init FOLDER prepares a folder with the shipped standards";
+}
+
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder) {
+    return NoSuchTableMessage(kind, name, workingFolder, CurrentDirectory(), UserWorkingFolder(),
+                              ShippedWorkingFolder());
+}
+
 namespace {
 
 // Makes each missing folder of `path` with `mode`; one that is there is taken as it is.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The limit standards the program ships and the preparation of a working folder, so
@@ -39,6 +40,19 @@ std::string ChooseCommandLineFolder(const std::string& current, const std::strin
 // The same for this process: its current folder, UserWorkingFolder() and
 // ShippedWorkingFolder().
 std::string CommandLineWorkingFolder();
+
+// What a command-line action says, after "ravur: ", of a table named on its command line
+// ("limit standard", "transducer": `kind`) that is not in `workingFolder`. Where that is
+// the folder ChooseCommandLineFolder chose from `current`, `user` and `shipped`, it names
+// the folders looked at in turn, up to the one read, and which of them had no
+// `sysdata`: a standard the user expects from another folder is then seen to have been
+// looked for elsewhere. It ends with the way to a folder of one's own.
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder, const std::string& current,
+                               const std::string& user, const std::string& shipped);
+// The same for this process's folders, as CommandLineWorkingFolder() chooses among them.
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder);
 
 // Where the window keeps its settings and standards.
 struct WindowWorkingFolder {

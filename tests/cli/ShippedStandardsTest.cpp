@@ -1,5 +1,6 @@
 // The command line where neither the current folder nor the user's has sysdata: it reads
-// the standards the program shipped, and writes nothing there or anywhere else.
+// the standards the program shipped, writes nothing there or anywhere else, and a
+// standard that is not there is said with every folder it looked at.
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +19,60 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kInit = "; ravur --init FOLDER prepares a folder with the shipped standards";
+
+TEST(NoSuchTableMessage, NamesTheFoldersLookedAtInTurnUpToTheOneRead) {
+    TempDir dir;
+    const std::string here = dir.File("here");
+    const std::string bare = dir.File("bare");
+    const std::string user = dir.File("user");
+    const std::string userWithout = dir.File("user-without");
+    const std::string none = dir.File("none");
+    const std::string shipped = dir.File("share/ravur");
+    for (const std::string& f :
+         {here + "/sysdata", bare, user + "/sysdata", userWithout, shipped + "/sysdata"})
+        fs::create_directories(f);
+    const struct {
+        const char* name;
+        const char* kind;
+        std::string working, current, user, shipped, said;
+    } cases[] = {
+        {"the current folder's", "limit standard", here, here, user, shipped,
+         "no limit standard \"XYZ\" in " + here + "/sysdata/ (searched " + here +
+             ": no such limit standard)"},
+        {"the user's folder's", "limit standard", user, bare, user, shipped,
+         "no limit standard \"XYZ\" in " + user + "/sysdata/ (searched " + bare + ": no sysdata, " +
+             user + ": no such limit standard)"},
+        {"the shipped standards", "limit standard", shipped, bare, none, shipped,
+         "no limit standard \"XYZ\" in " + shipped + "/sysdata/ (searched " + bare +
+             ": no sysdata, " + none + ": no sysdata, " + shipped + ": no such limit standard)"},
+        {"the shipped standards, no home", "limit standard", shipped, bare, "", shipped,
+         "no limit standard \"XYZ\" in " + shipped + "/sysdata/ (searched " + bare +
+             ": no sysdata, " + shipped + ": no such limit standard)"},
+        {"a transducer", "transducer", shipped, bare, userWithout, shipped,
+         "no transducer \"XYZ\" in " + shipped + "/sysdata/ (searched " + bare + ": no sysdata, " +
+             userWithout + ": no sysdata, " + shipped + ": no such transducer)"},
+        {"no sysdata anywhere", "limit standard", bare, bare, userWithout, "",
+         "no limit standard \"XYZ\" in " + bare + "/sysdata/ (searched " + bare + ": no sysdata, " +
+             userWithout + ": no sysdata; no shipped standards found)"},
+        {"a current folder that is the user's", "limit standard", shipped, userWithout, userWithout,
+         shipped,
+         "no limit standard \"XYZ\" in " + shipped + "/sysdata/ (searched " + userWithout +
+             ": no sysdata, " + shipped + ": no such limit standard)"},
+        // A caller's folder of its own is the only one that was looked at.
+        {"a folder the caller chose", "limit standard", here, bare, user, shipped,
+         "no limit standard \"XYZ\" in " + here + "/sysdata/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoSuchTableMessage(c.kind, "XYZ", c.working, c.current, c.user, c.shipped),
+                  c.said + kInit);
+    }
+    EXPECT_FALSE(FileExists(none));
+    EXPECT_TRUE(FilesIn(userWithout).empty());
+    EXPECT_TRUE(FilesIn(shipped + "/sysdata").empty());
+}
 
 struct Ran {
     int status = -1;
@@ -116,11 +171,20 @@ TEST(CommandLineFolder, AFreshInstallationJudgesByTheShippedStandardsAndWritesNo
         const auto shippedBefore = Snapshot(c.shipped + "/sysdata");
         const std::vector<std::string> shippedFolder = FilesIn(c.shipped);
 
-        const Ran run = RunProgram(c.program, empty, {"--check", "--limit", "CISPR32B-CE", sample},
-                                   home, dataHome, logs);
+        Ran run = RunProgram(c.program, empty, {"--check", "--limit", "CISPR32B-CE", sample}, home,
+                             dataHome, logs);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(run.out, sample + ": FAIL worst AV +1.439 dB at 0.330 MHz\n");
         EXPECT_EQ(run.err, "");
+
+        run = RunProgram(c.program, empty, {"--check", "--limit", "XYZ", sample}, home, dataHome,
+                         logs);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "ravur: no limit standard \"XYZ\" in " + c.shipped +
+                               "/sysdata/ (searched " + empty + ": no sysdata, " + dataHome +
+                               "/ravur: no sysdata, " + c.shipped + ": no such limit standard)" +
+                               kInit + "\n");
 
         EXPECT_EQ(Snapshot(tree), before);
         EXPECT_EQ(Snapshot(c.shipped + "/sysdata"), shippedBefore);
