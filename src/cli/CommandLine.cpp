@@ -639,8 +639,8 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
                 err << "ravur: cannot read limit standard " << *command.limit << ": "
                     << unreadable->reason << '\n';
             else
-                err << "ravur: no limit standard \"" << *command.limit << "\" in "
-                    << SysdataPath(workingFolder, "") << '\n';
+                err << "ravur: "
+                    << NoSuchTableMessage("limit standard", *command.limit, workingFolder) << '\n';
             return false;
         }
     }

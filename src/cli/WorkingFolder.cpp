@@ -108,14 +108,81 @@ bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said
     return true;
 }
 
-std::string ChooseCommandLineFolder(const std::string& current, const std::string& user) {
-    if (!HasSysdata(current) && !user.empty() && HasSysdata(user))
-        return user;
+std::string ShippedWorkingFolder() {
+    const std::optional<std::string> shipped = ShippedSysdataFolder();
+    if (!shipped)
+        return {};
+    fs::path sysdata(*shipped);
+    if (sysdata.filename().empty())
+        sysdata = sysdata.parent_path();
+    // Only a folder of that name makes its parent a working folder: HasSysdata looks
+    // for `sysdata`.
+    if (sysdata.filename() != "sysdata")
+        return {};
+    return sysdata.parent_path().string();
+}
+
+namespace {
+
+// The folders a command-line action looks at for its working folder, in turn: each
+// that can be told, once.
+std::vector<std::string> CommandLineCandidates(const std::string& current, const std::string& user,
+                                               const std::string& shipped) {
+    std::vector<std::string> folders;
+    for (const std::string* folder : {&current, &user, &shipped})
+        if (!folder->empty() && std::find(folders.begin(), folders.end(), *folder) == folders.end())
+            folders.push_back(*folder);
+    return folders;
+}
+
+} // namespace
+
+std::string ChooseCommandLineFolder(const std::string& current, const std::string& user,
+                                    const std::string& shipped) {
+    for (const std::string& folder : CommandLineCandidates(current, user, shipped))
+        if (HasSysdata(folder))
+            return folder;
     return current;
 }
 
 std::string CommandLineWorkingFolder() {
-    return ChooseCommandLineFolder(CurrentDirectory(), UserWorkingFolder());
+    return ChooseCommandLineFolder(CurrentDirectory(), UserWorkingFolder(), ShippedWorkingFolder());
+}
+
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder, const std::string& current,
+                               const std::string& user, const std::string& shipped) {
+    std::string text = "no ";
+    text += kind;
+    text += " \"";
+    text += name;
+    text += '"';
+    const std::string sysdata = SysdataPath(workingFolder, "");
+    if (!sysdata.empty())
+        text += " in " + sysdata;
+    // A folder the caller chose itself was the only one looked at.
+    if (workingFolder == ChooseCommandLineFolder(current, user, shipped)) {
+        std::string searched;
+        bool found = false;
+        for (const std::string& folder : CommandLineCandidates(current, user, shipped)) {
+            found = HasSysdata(folder);
+            searched += (searched.empty() ? "searched " : ", ") + folder +
+                        (found ? ": no such " + std::string(kind) : ": no sysdata");
+            if (found)
+                break;
+        }
+        if (!found && shipped.empty())
+            searched += (searched.empty() ? "" : "; ") + std::string("no shipped standards found");
+        if (!searched.empty())
+            text += " (" + searched + ")";
+    }
+    return text + "; ravur --init FOLDER prepares a folder with the shipped standards";
+}
+
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder) {
+    return NoSuchTableMessage(kind, name, workingFolder, CurrentDirectory(), UserWorkingFolder(),
+                              ShippedWorkingFolder());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The limit standards the program ships and the preparation of a working folder, so
@@ -22,13 +23,36 @@ std::optional<std::string> ShippedSysdataFolder();
 bool InitWorkingFolder(const std::string& folder, std::vector<std::string>& said,
                        std::string& error);
 
-// The working folder of a command-line action: the current folder when it has
-// `sysdata`, as ever; else the user's own folder when that has one (the settings and
-// standards of the window started here); else the current folder, which then has none.
-// Nothing is made or written: an action that only reads never prepares a folder.
-std::string ChooseCommandLineFolder(const std::string& current, const std::string& user);
-// The same for this process: its current folder and UserWorkingFolder().
+// The folder that holds the shipped `sysdata` (ShippedSysdataFolder), a working folder
+// for a command-line action that only reads: nothing is ever written there, and it has
+// no `param.bin`, so the defaults apply. Empty when the shipped standards cannot be found.
+std::string ShippedWorkingFolder();
+
+// The working folder of a command-line action: the first that has `sysdata` of the
+// current folder, the user's own folder (the settings and standards of the window
+// started there) and the shipped standards' folder, so that a fresh installation judges
+// by the standards it came with before the window has ever prepared the user's folder;
+// else the current folder, which then has none. A folder that cannot be told (empty) is
+// passed over. Nothing is made or written: an action that only reads never prepares a
+// folder.
+std::string ChooseCommandLineFolder(const std::string& current, const std::string& user,
+                                    const std::string& shipped);
+// The same for this process: its current folder, UserWorkingFolder() and
+// ShippedWorkingFolder().
 std::string CommandLineWorkingFolder();
+
+// What a command-line action says, after "ravur: ", of a table named on its command line
+// ("limit standard", "transducer": `kind`) that is not in `workingFolder`. Where that is
+// the folder ChooseCommandLineFolder chose from `current`, `user` and `shipped`, it names
+// the folders looked at in turn, up to the one read, and which of them had no
+// `sysdata`: a standard the user expects from another folder is then seen to have been
+// looked for elsewhere. It ends with the way to a folder of one's own.
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder, const std::string& current,
+                               const std::string& user, const std::string& shipped);
+// The same for this process's folders, as CommandLineWorkingFolder() chooses among them.
+std::string NoSuchTableMessage(std::string_view kind, std::string_view name,
+                               const std::string& workingFolder);
 
 // Where the window keeps its settings and standards.
 struct WindowWorkingFolder {

@@ -1,6 +1,6 @@
 // The working folder where the current folder has no sysdata: the window prepares the
-// user's own folder the first time and uses it; the command line reads it and makes
-// nothing.
+// user's own folder the first time and uses it; the command line reads it, or the
+// shipped standards where it has none, and makes nothing.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,31 +22,47 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-TEST(CommandLineFolder, TakesTheUsersFolderOnlyWhereTheCurrentOneHasNoSysdata) {
+TEST(CommandLineFolder, TakesTheFirstOfCurrentUsersAndShippedThatHasSysdata) {
     TempDir dir;
     const std::string withSysdata = dir.File("here");
     const std::string bare = dir.File("bare");
     const std::string user = dir.File("user");
     const std::string userWithout = dir.File("user-without");
-    for (const std::string& f : {withSysdata + "/sysdata", bare, user + "/sysdata", userWithout})
+    const std::string shipped = dir.File("share/ravur");
+    const std::string shippedWithout = dir.File("share-without");
+    for (const std::string& f : {withSysdata + "/sysdata", bare, user + "/sysdata", userWithout,
+                                 shipped + "/sysdata", shippedWithout})
         std::filesystem::create_directories(f);
     const struct {
         const char* name;
-        std::string current, user, chosen;
+        std::string current, user, shipped, chosen;
     } cases[] = {
-        {"current with sysdata", withSysdata, user, withSysdata},
-        {"current without, user's prepared", bare, user, user},
-        {"current without, user's folder without sysdata", bare, userWithout, bare},
-        {"current without, no user's folder", bare, dir.File("none"), bare},
-        {"current without, no home", bare, "", bare},
+        {"current with sysdata", withSysdata, user, shipped, withSysdata},
+        {"current without, user's prepared", bare, user, shipped, user},
+        {"current without, user's folder without sysdata", bare, userWithout, shipped, shipped},
+        {"current without, no user's folder", bare, dir.File("none"), shipped, shipped},
+        {"current without, no home", bare, "", shipped, shipped},
+        {"current that cannot be told", "", userWithout, shipped, shipped},
+        {"current that cannot be told, user's prepared", "", user, shipped, user},
+        {"no shipped standards", bare, userWithout, "", bare},
+        {"shipped folder without sysdata", bare, userWithout, shippedWithout, bare},
+        {"no sysdata anywhere, no home", bare, "", "", bare},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChooseCommandLineFolder(c.current, c.user), c.chosen);
+        EXPECT_EQ(ChooseCommandLineFolder(c.current, c.user, c.shipped), c.chosen);
     }
     // Reading makes nothing.
     EXPECT_FALSE(FileExists(dir.File("none")));
     EXPECT_TRUE(FilesIn(userWithout).empty());
+    EXPECT_TRUE(FilesIn(shippedWithout).empty());
+    EXPECT_TRUE(FilesIn(shipped + "/sysdata").empty());
+}
+
+// A program run from its build tree has the source tree's standards for its shipped ones.
+TEST(CommandLineFolder, TheShippedFolderIsTheOneThatHoldsTheShippedSysdata) {
+    EXPECT_EQ(ShippedWorkingFolder(), RAVUR_RESOURCES_DIR);
+    EXPECT_EQ(ShippedSysdataFolder(), ShippedFolder());
 }
 
 TEST(WindowFolder, PreparesTheUsersFolderOnceAndThenUsesItAsItIs) {
