@@ -32,6 +32,7 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
     store.testHeader.detector = kDetectorQuasiPeak;
     store.textHeaderLoaded = false;
     store.import = ImportInfo{};
+    store.mainDetector = DataStore::MainDetector::Unknown;
     store.levelUnit.clear();
     store.scanTrace.Clear();
     store.avTrace.Clear();

@@ -71,6 +71,14 @@ struct ChosenTables {
 // A frequency or level beyond this (in MHz, in dB) is no measurement.
 inline constexpr float kMaxMeasuredValue = 1e6f;
 
+// A resolution bandwidth the file states, over the range it was measured in (0 to 0: the
+// file gives one bandwidth for all of it).
+struct StatedBandwidth {
+    double startMhz = 0;
+    double stopMhz = 0;
+    double rbwHz = 0;
+};
+
 // What the import of another receiver's export found beyond the records' own fields;
 // the rows that could not be read are counted for every kind of file.
 struct ImportInfo {
@@ -79,6 +87,8 @@ struct ImportInfo {
     std::string frequencyUnit;       // of its frequencies: "kHz", or "Hz (assumed)"
     std::vector<std::string> unused; // what it holds that the program cannot show
     std::size_t skippedRows = 0;     // rows that could not be read, or that were missing
+    // The resolution bandwidths the file states, in its order.
+    std::vector<StatedBandwidth> bandwidths;
 };
 
 // Everything the receiver files bring in and every view shows.
@@ -103,6 +113,11 @@ struct DataStore {
     TableNames namesInForce{};
     ChosenTables chosen;
     ImportInfo import;
+    // The detector of the main trace as the file states it; Unknown where it states
+    // none, or names one that tells nothing of the quasi-peak and average readings. The
+    // average trace is the average detector's in every format.
+    enum class MainDetector { Unknown, Peak, QuasiPeak, Average };
+    MainDetector mainDetector = MainDetector::Unknown;
     // The unit the measurement's levels are in where its file states one, as the graph
     // and the report write it ("dBuV/m"); empty where the file states none, and the
     // settings' unit applies.

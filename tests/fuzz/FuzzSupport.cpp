@@ -217,6 +217,8 @@ std::string RecordsDifference(const Records& a, const Records& b) {
         return "test header differs";
     if (a.store.textHeaderLoaded != b.store.textHeaderLoaded)
         return "textHeaderLoaded differs";
+    if (a.store.mainDetector != b.store.mainDetector)
+        return "main detector differs";
     if (!SameBytes(a.store.limits, b.store.limits))
         return "limit table differs";
     if (!SameBytes(a.store.pkqpTransducer, b.store.pkqpTransducer))

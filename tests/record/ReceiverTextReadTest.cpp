@@ -517,6 +517,7 @@ struct ReadResult {
     std::size_t replaced[2] = {}; // points of a frequency given again, main and average
     int finalTestRowsDropped = 0;
     std::string levelUnit;
+    DataStore::MainDetector mainDetector = DataStore::MainDetector::Unknown;
 };
 
 ReadResult ReadWith(const std::string& text, const std::string* path, const TextReadPlan& plan) {
@@ -551,6 +552,7 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
     r.replaced[1] = store.avTrace.Replaced();
     r.finalTestRowsDropped = store.finalTestRowsDropped;
     r.levelUnit = store.levelUnit;
+    r.mainDetector = store.mainDetector;
     return r;
 }
 
@@ -571,6 +573,7 @@ void ExpectSameRead(const ReadResult& got, const ReadResult& want, const std::st
     EXPECT_EQ(got.replaced[1], want.replaced[1]) << what;
     EXPECT_EQ(got.finalTestRowsDropped, want.finalTestRowsDropped) << what;
     EXPECT_EQ(got.levelUnit, want.levelUnit) << what;
+    EXPECT_EQ(got.mainDetector, want.mainDetector) << what;
 }
 
 // Small files read in blocks of every size from one byte up to beyond the file, so that

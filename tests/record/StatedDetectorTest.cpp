@@ -1,0 +1,139 @@
+// What a file states of the detector of its main trace and of its resolution bandwidth:
+// a scan below the limit proves a pass only where its file states them, so a reader
+// must record exactly what the file says, and nothing of a file opened before.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "record/DataStore.h"
+#include "record/MeasurementFile.h"
+#include "record/MeasurementParams.h"
+#include "record/ReceiverTextRead.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using MainDetector = DataStore::MainDetector;
+
+const char* Name(MainDetector d) {
+    switch (d) {
+    case MainDetector::Unknown:
+        return "Unknown";
+    case MainDetector::Peak:
+        return "Peak";
+    case MainDetector::QuasiPeak:
+        return "QuasiPeak";
+    case MainDetector::Average:
+        return "Average";
+    }
+    return "?";
+}
+
+// A receiver text file with `early` among its header lines and `late` after many
+// points, so that blocks of a few hundred bytes read the two in different blocks.
+std::string TextFile(const std::string& early, const std::string& late) {
+    std::string text = "operator:Li\r\n" + early + "startfreq:0.15 endfreq:30 freqstep:0.1\r\n";
+    text += "scandata:\r\n";
+    for (int i = 0; i < 300; ++i)
+        text +=
+            "freq:" + std::to_string(0.15 + 0.1 * i) + " lev:" + std::to_string(i % 40) + "\r\n";
+    text += late;
+    for (int i = 0; i < 20; ++i)
+        text += "avfreq:" + std::to_string(0.15 + 0.1 * i) + " avlev:20\r\n";
+    return text;
+}
+
+TEST(StatedDetector, AReceiverTextFileStatesTheCodeOfItsLastDetectorLine) {
+    const struct Case {
+        const char* early;
+        const char* late;
+        MainDetector want;
+    } cases[] = {
+        {"", "detector:0\r\n", MainDetector::Average},
+        {"", "detector:1\r\n", MainDetector::QuasiPeak},
+        {"", "detector:2\r\n", MainDetector::Peak},
+        // Peak and average measured together: the main trace is the peak.
+        {"", "detector:3\r\n", MainDetector::Peak},
+        {"", "detector:4\r\n", MainDetector::Unknown},
+        {"", "detector:-1\r\n", MainDetector::Unknown},
+        {"detector:2\r\n", "", MainDetector::Peak},
+        // No line, or a line without a code: nothing stated, whatever the header's
+        // detector holds by default.
+        {"", "", MainDetector::Unknown},
+        {"detector:\r\n", "", MainDetector::Unknown},
+        // The last line of the file wins, also where it is read in another block.
+        {"detector:0\r\n", "detector:2\r\n", MainDetector::Peak},
+        {"detector:2\r\n", "detector:0\r\n", MainDetector::Average},
+        {"detector:2\r\n", "detector:9\r\n", MainDetector::Unknown},
+        {"detector:1\r\n", "detector:x\r\n", MainDetector::QuasiPeak},
+    };
+    const TextReadPlan plans[] = {{1, 0}, {3, 97}, {4, 512}, {2, 4096}};
+    for (const Case& c : cases) {
+        const std::string text = TextFile(c.early, c.late);
+        for (const TextReadPlan& plan : plans) {
+            SCOPED_TRACE(std::string("early \"") + c.early + "\", late \"" + c.late + "\", " +
+                         std::to_string(plan.threads) + " threads, blocks of " +
+                         std::to_string(plan.blockBytes));
+            MeasurementParams params{};
+            DataStore store;
+            applyDefaults(params, store.testHeader);
+            resetForTextFile(params, store);
+            readReceiverTextBuffer(text, params, store, plan);
+            ASSERT_EQ(store.scanTrace.Size(), 300u);
+            EXPECT_STREQ(Name(store.mainDetector), Name(c.want));
+            EXPECT_TRUE(store.import.bandwidths.empty());
+        }
+    }
+}
+
+std::string Record(double f, double level, double average, bool withAverage) {
+    std::string r(withAverage ? 26 : 18, '\0');
+    std::memcpy(&r[2], &f, 8);
+    std::memcpy(&r[10], &level, 8);
+    if (withAverage)
+        std::memcpy(&r[18], &average, 8);
+    return r;
+}
+
+std::string RecordFile(bool withAverage) {
+    return Record(0.15, 40, 30, withAverage) + Record(1, 41, 31, withAverage) +
+           Record(30, 42, 32, withAverage);
+}
+
+// One store through the opens of the window, one file after another: each states what
+// it states itself, nothing of the file before.
+TEST(StatedDetector, EveryOpenStatesOnlyWhatItsOwnFileStates) {
+    const struct Step {
+        const char* what;
+        std::string bytes;
+        MainDetector want;
+        std::size_t bandwidths;
+    } steps[] = {
+        {"a text file of the peak detector", TextFile("detector:2\r\n", ""), MainDetector::Peak, 0},
+        {"a text file without a detector line", TextFile("", ""), MainDetector::Unknown, 0},
+        {"a text file of the average detector", TextFile("", "detector:0\r\n"),
+         MainDetector::Average, 0},
+        {"18-byte records", RecordFile(false), MainDetector::Unknown, 0},
+        {"a text file of the quasi-peak detector", TextFile("detector:1\r\n", ""),
+         MainDetector::QuasiPeak, 0},
+        {"26-byte records", RecordFile(true), MainDetector::Unknown, 0},
+        {"a text file without a detector line again", TextFile("", ""), MainDetector::Unknown, 0},
+    };
+    MeasurementParams params{};
+    DataStore store;
+    applyDefaults(params, store.testHeader);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const OpenResult r = OpenMeasurementBuffer(s.bytes, params, store);
+        ASSERT_TRUE(r.opened) << r.error;
+        ASSERT_FALSE(store.scanTrace.Empty());
+        EXPECT_STREQ(Name(store.mainDetector), Name(s.want));
+        EXPECT_EQ(store.import.bandwidths.size(), s.bandwidths);
+    }
+    // The header keeps the quasi-peak code its reset gives, which the file did not state.
+    EXPECT_EQ(store.testHeader.detector, kDetectorQuasiPeak);
+}
+
+} // namespace
