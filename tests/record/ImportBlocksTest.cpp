@@ -60,7 +60,7 @@ std::string Difference(const ImportedMeasurement& a, const ImportedMeasurement& 
           "header texts");
     check(f.levelUnit == g.levelUnit && f.frequencyUnit == g.frequencyUnit, "units");
     check(f.ranges == g.ranges, "ranges");
-    check(f.main == g.main && f.mainIsQuasiPeak == g.mainIsQuasiPeak && f.average == g.average,
+    check(f.main == g.main && f.mainDetector == g.mainDetector && f.average == g.average,
           "traces found");
     check(f.unused == g.unused, "unused");
     check(f.skippedRows == g.skippedRows, "skipped rows");

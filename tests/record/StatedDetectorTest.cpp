@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OpenBothWays.h"
 #include "record/DataStore.h"
 #include "record/MeasurementFile.h"
 #include "record/MeasurementParams.h"
@@ -105,6 +106,7 @@ std::string RecordFile(bool withAverage) {
 // One store through the opens of the window, one file after another: each states what
 // it states itself, nothing of the file before.
 TEST(StatedDetector, EveryOpenStatesOnlyWhatItsOwnFileStates) {
+    const std::string realExport = ReadFileBytes(FixturePath("realdata/test_2.DAT"));
     const struct Step {
         const char* what;
         std::string bytes;
@@ -119,6 +121,7 @@ TEST(StatedDetector, EveryOpenStatesOnlyWhatItsOwnFileStates) {
         {"a text file of the quasi-peak detector", TextFile("detector:1\r\n", ""),
          MainDetector::QuasiPeak, 0},
         {"26-byte records", RecordFile(true), MainDetector::Unknown, 0},
+        {"an export with a peak trace", realExport, MainDetector::Peak, 0},
         {"a text file without a detector line again", TextFile("", ""), MainDetector::Unknown, 0},
     };
     MeasurementParams params{};
@@ -134,6 +137,64 @@ TEST(StatedDetector, EveryOpenStatesOnlyWhatItsOwnFileStates) {
     }
     // The header keeps the quasi-peak code its reset gives, which the file did not state.
     EXPECT_EQ(store.testHeader.detector, kDetectorQuasiPeak);
+}
+
+std::string Trace(int n, const std::string& detectorLine) {
+    return "TRACE " + std::to_string(n) + ":\r\n" + detectorLine + "Values;2;\r\n" +
+           "150000;40;\r\n200000;41;\r\n";
+}
+std::string Detector(const char* name) {
+    return std::string("Detector;") + name + ";\r\n";
+}
+
+TEST(StatedDetector, AnExportStatesTheDetectorItsMainTraceIsNamedFor) {
+    const std::string head = "Type;ESRx;\r\nx-Unit;Hz;\r\n";
+    const std::string rows = "0.15,40,30\n0.2,41,31\n";
+    const struct Case {
+        const char* what;
+        std::string file;
+        MainDetector want;
+    } cases[] = {
+        {"trace export, MAX PEAK and AVERAGE",
+         head + Trace(1, Detector("MAX PEAK")) + Trace(2, Detector("AVERAGE")), MainDetector::Peak},
+        {"trace export, QUASI PEAK and AVERAGE",
+         head + Trace(1, Detector("QUASI PEAK")) + Trace(2, Detector("AVERAGE")),
+         MainDetector::QuasiPeak},
+        {"trace export, AVERAGE alone", head + Trace(1, Detector("AVERAGE")),
+         MainDetector::Unknown},
+        {"trace export, RMS and AVERAGE",
+         head + Trace(1, Detector("RMS")) + Trace(2, Detector("AVERAGE")), MainDetector::Unknown},
+        {"trace export, MIN PEAK", head + Trace(1, Detector("MIN PEAK")), MainDetector::Unknown},
+        {"trace export, no detector named", head + Trace(1, ""), MainDetector::Unknown},
+        {"trace export, the header's detector", head + Detector("PK") + Trace(1, ""),
+         MainDetector::Peak},
+        // The main trace a later one replaced is not the one stated.
+        {"trace export, QUASI PEAK then MAX PEAK",
+         head + Trace(1, Detector("QUASI PEAK")) + Trace(2, Detector("MAX PEAK")),
+         MainDetector::Peak},
+        {"trace export, RMS then QUASI PEAK",
+         head + Trace(1, Detector("RMS")) + Trace(2, Detector("QUASI PEAK")),
+         MainDetector::QuasiPeak},
+        {"trace export, MAX PEAK then RMS",
+         head + Trace(1, Detector("MAX PEAK")) + Trace(2, Detector("RMS")), MainDetector::Peak},
+        {"table, Peak and Average", "Frequency,Peak,Average\n" + rows, MainDetector::Peak},
+        {"table, QP and AV", "Frequency,QP,AV\n" + rows, MainDetector::QuasiPeak},
+        {"table, QP and PK", "Frequency,QP,PK\n" + rows, MainDetector::Peak},
+        {"table, RMS and AV", "Frequency,RMS,AV\n" + rows, MainDetector::Unknown},
+        {"table, a level of no detector", "Frequency,Level,AV\n" + rows, MainDetector::Unknown},
+        {"table, Avg alone", "Frequency,Avg\n0.15,30\n0.2,31\n", MainDetector::Unknown},
+        {"table without names", "0.15,40\n0.2,41\n0.3,42\n", MainDetector::Unknown},
+        {"the real table", ReadFileBytes(FixturePath("realdata/250128_OBC758_1_OP1_HVneg.TXT")),
+         MainDetector::Peak},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = Open(c.file);
+        ASSERT_TRUE(o.result.opened) << o.result.error;
+        EXPECT_STREQ(Name(o.store.mainDetector), Name(c.want));
+        // A stated detector is that of a main trace that was read.
+        EXPECT_TRUE(c.want == MainDetector::Unknown || !o.store.scanTrace.Empty());
+    }
 }
 
 } // namespace

@@ -145,7 +145,10 @@ bool LayOut(const std::vector<std::string>& names, const std::vector<std::string
     // A column of another detector, or without a detector word, is the main trace only
     // where none names a main detector.
     t.mainColumn = peak >= 0 ? peak : quasiPeak >= 0 ? quasiPeak : other >= 0 ? other : plain;
-    t.mainIsQuasiPeak = peak < 0 && quasiPeak >= 0;
+    t.mainDetector = peak >= 0        ? DetectorWord::Peak
+                     : quasiPeak >= 0 ? DetectorWord::QuasiPeak
+                     : other >= 0     ? DetectorWord::Other
+                                      : DetectorWord::None;
     t.averageColumn = average;
     if (t.mainColumn < 0 && t.averageColumn < 0)
         return false;
@@ -672,7 +675,7 @@ void DelimitedTableReader::Preamble(std::string_view line) {
 
 void DelimitedTableReader::Finish() {
     found_.main = layout_.mainColumn >= 0;
-    found_.mainIsQuasiPeak = layout_.mainIsQuasiPeak;
+    found_.mainDetector = layout_.mainDetector;
     found_.average = layout_.averageColumn >= 0;
     found_.levelUnit = layout_.levelUnit;
     found_.frequencyUnit = FrequencyUnitName(layout_.freqUnitInMhz);

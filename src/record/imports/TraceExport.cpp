@@ -368,7 +368,7 @@ void TraceExportReader::StartValues(long count) {
             }
             target = &main_;
             found_.main = true;
-            found_.mainIsQuasiPeak = rank == 2;
+            found_.mainDetector = word;
             mainRank_ = rank;
             mainName_ = label;
         }
