@@ -121,7 +121,7 @@ TEST(StatedDetector, EveryOpenStatesOnlyWhatItsOwnFileStates) {
         {"a text file of the quasi-peak detector", TextFile("detector:1\r\n", ""),
          MainDetector::QuasiPeak, 0},
         {"26-byte records", RecordFile(true), MainDetector::Unknown, 0},
-        {"an export with a peak trace", realExport, MainDetector::Peak, 0},
+        {"an export with a peak trace and a bandwidth", realExport, MainDetector::Peak, 1},
         {"a text file without a detector line again", TextFile("", ""), MainDetector::Unknown, 0},
     };
     MeasurementParams params{};
@@ -195,6 +195,39 @@ TEST(StatedDetector, AnExportStatesTheDetectorItsMainTraceIsNamedFor) {
         // A stated detector is that of a main trace that was read.
         EXPECT_TRUE(c.want == MainDetector::Unknown || !o.store.scanTrace.Empty());
     }
+}
+
+void ExpectBandwidths(const std::vector<StatedBandwidth>& got,
+                      const std::vector<StatedBandwidth>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("bandwidth " + std::to_string(i));
+        EXPECT_DOUBLE_EQ(got[i].startMhz, want[i].startMhz);
+        EXPECT_DOUBLE_EQ(got[i].stopMhz, want[i].stopMhz);
+        EXPECT_DOUBLE_EQ(got[i].rbwHz, want[i].rbwHz);
+    }
+}
+
+TEST(StatedBandwidths, TheRealTraceExportStatesNineKilohertzOverItsScan) {
+    const Opened o = Open(ReadFileBytes(FixturePath("realdata/test_2.DAT")));
+    ASSERT_TRUE(o.result.opened);
+    ExpectBandwidths(o.store.import.bandwidths, {{0.15, 30.0, 9000.0}});
+}
+
+TEST(StatedBandwidths, TheScanBlocksAndTheHeaderOfATraceExport) {
+    const std::string file = "Type;ESRx;\r\nx-Unit;Hz;\r\n"
+                             "RBW;1;MHz\r\n" // the header's: all of the file
+                             "Scan 1:\r\nStart;150;kHz\r\nStop;30000;kHz\r\nRBW;9;kHz\r\n"
+                             "Scan 2:\r\nRBW;120.000000;kHz\r\nStart;30;MHz\r\nStop;1;GHz\r\n"
+                             "Scan 3:\r\nStart;1;GHz\r\nStop;3;GHz\r\n" // states none
+                             "Scan 4:\r\nStart;3;GHz\r\nStop;6;GHz\r\nRBW;1000000;\r\n"
+                             "Scan 5:\r\nStart;6;GHz\r\nStop;8;GHz\r\nRBW;0;kHz\r\n" +
+                             Trace(1, Detector("PK") + "RBW;5;kHz\r\n"); // a trace's: not read
+    const Opened o = Open(file);
+    ASSERT_TRUE(o.result.opened) << o.result.error;
+    ExpectBandwidths(o.store.import.bandwidths,
+                     {{0.0, 0.0, 1e6}, {0.15, 30.0, 9000.0}, {30.0, 1000.0, 120000.0}});
+    EXPECT_EQ(+o.params.rangeStop[0], 1000.0); // the ranges are read as before
 }
 
 } // namespace

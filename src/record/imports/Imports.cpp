@@ -146,6 +146,8 @@ void Fill(const ImportFindings& found, std::string format, MeasurementParams& pa
     for (const std::string& name : found.unused)
         store.import.unused.push_back(TextToUtf8(name));
     store.import.skippedRows = found.skippedRows;
+    for (const std::array<double, 3>& b : found.bandwidths)
+        store.import.bandwidths.push_back({b[0], b[1], b[2]});
 }
 
 // At most this many points of a trace fit into `bytes`: each is a row of a line of its

@@ -57,6 +57,9 @@ struct ImportFindings {
     // The detector the main trace's name gives.
     DetectorWord mainDetector = DetectorWord::None;
     bool average = false; // the average trace was filled
+    // The resolution bandwidths stated: start and stop in MHz (0 and 0 where one holds
+    // for all of the file), the bandwidth in Hz.
+    std::vector<std::array<double, 3>> bandwidths;
     std::vector<std::string> unused;
     std::size_t skippedRows = 0;
     // Rows were read in MHz for want of a stated unit, and one of them is a frequency
