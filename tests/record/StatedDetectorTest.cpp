@@ -230,4 +230,35 @@ TEST(StatedBandwidths, TheScanBlocksAndTheHeaderOfATraceExport) {
     EXPECT_EQ(+o.params.rangeStop[0], 1000.0); // the ranges are read as before
 }
 
+TEST(StatedBandwidths, ATablesPreambleStatesOneForAllOfIt) {
+    const struct Case {
+        const char* what;
+        std::string file;
+        std::vector<StatedBandwidth> want;
+    } cases[] = {
+        {"value and unit in cells of their own",
+         "RBW,9,kHz\nFrequency,Peak\n0.15,40\n0.2,41\n",
+         {{0, 0, 9000}}},
+        {"the unit in the value's cell",
+         "Res BW;9 kHz\nFrequency;Peak\n0,15;40\n0,2;41\n",
+         {{0, 0, 9000}}},
+        {"tabs, the whole name in capitals",
+         "RESOLUTION BANDWIDTH\t120\tkHz\nFreq\tQP\n30\t40\n31\t41\n",
+         {{0, 0, 120000}}},
+        {"after a colon",
+         "Test: conducted\nrbw: 200Hz\nFrequency,Peak\n0.15,40\n0.2,41\n",
+         {{0, 0, 200}}},
+        {"no unit", "RBW,9000\nFrequency,Peak\n0.15,40\n0.2,41\n", {}},
+        {"another bandwidth", "VBW,30,kHz\nFrequency,Peak\n0.15,40\n0.2,41\n", {}},
+        {"none", "Frequency,Peak\n0.15,40\n0.2,41\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = Open(c.file);
+        ASSERT_TRUE(o.result.opened) << o.result.error;
+        ASSERT_EQ(o.store.import.format, "delimited table");
+        ExpectBandwidths(o.store.import.bandwidths, c.want);
+    }
+}
+
 } // namespace
