@@ -146,6 +146,7 @@ struct ImportInfo {
     std::string frequencyUnit;       // of its frequencies: "kHz", or "Hz (assumed)"
     std::vector<std::string> unused; // what it holds that the program cannot show
     std::size_t skippedRows = 0;     // rows that could not be read, or that were missing
+    // The resolution bandwidths the file states, in its order.
     std::vector<StatedBandwidth> bandwidths;
 };
 
@@ -172,6 +173,8 @@ struct DataStore {
     // The PK/QP table with the main trace, the AV table with the average trace.
     TransducerUse transducerUse[2];
     ImportInfo import;
+    // The detector of the main trace as the file states it; Unknown where it states
+    // none, or names one that tells nothing of the quasi-peak and average readings.
     MainDetector mainDetector = MainDetector::Unknown;
     // The unit the measurement's levels are in where its file states one, as the graph
     // and the report write it ("dBuV/m"); empty where the file states none, and the

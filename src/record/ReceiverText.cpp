@@ -380,6 +380,23 @@ struct FileCounters {
     int transducerPoints = 0;
 };
 
+// The main trace's detector by a detector code. Peak and average measured together
+// leave the peak in the main trace; a code the receiver does not define states none.
+MainDetector MainDetectorOfCode(std::int32_t code) {
+    using MainDetector = MainDetector;
+    switch (code) {
+    case kDetectorAverage:
+        return MainDetector::Average;
+    case kDetectorQuasiPeak:
+        return MainDetector::QuasiPeak;
+    case kDetectorPeak:
+    case kDetectorPeakAverage:
+        return MainDetector::Peak;
+    default:
+        return MainDetector::Unknown;
+    }
+}
+
 // Puts what one block brought into the records, after the blocks before it.
 void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, DataStore& store) {
     TestHeader& h = store.testHeader;
@@ -398,8 +415,10 @@ void Apply(const BlockRecords& b, FileCounters& n, MeasurementParams& params, Da
     // settings keep the engineer's choice.
     copy(BlockRecords::kLimitName, store.namesInForce.limitName, b.limitName);
     copy(BlockRecords::kTransducerName, store.namesInForce.transducerName, b.transducerName);
-    if (b.set & BlockRecords::kDetector)
+    if (b.set & BlockRecords::kDetector) {
         h.detector = b.header.detector;
+        store.mainDetector = MainDetectorOfCode(b.header.detector);
+    }
     if (b.set & BlockRecords::kLevelUnit)
         store.levelUnit = std::string(GetTextField(b.levelUnit));
 

@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,13 @@ std::string RecordsDifference(const Records& a, const Records& b) {
         return "test header differs";
     if (a.store.textHeaderLoaded != b.store.textHeaderLoaded)
         return "textHeaderLoaded differs";
+    if (a.store.mainDetector != b.store.mainDetector)
+        return "main detector differs";
+    if (!std::equal(
+            a.store.import.bandwidths.begin(), a.store.import.bandwidths.end(),
+            b.store.import.bandwidths.begin(), b.store.import.bandwidths.end(),
+            [](const StatedBandwidth& x, const StatedBandwidth& y) { return SameBytes(x, y); }))
+        return "stated bandwidths differ";
     if (!SameBytes(a.store.limits, b.store.limits))
         return "limit table differs";
     if (!SameBytes(a.store.pkqpTransducer, b.store.pkqpTransducer))

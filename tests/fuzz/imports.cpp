@@ -50,7 +50,8 @@ std::string ReadDifference(const ImportedMeasurement& a, const ImportedMeasureme
          "header texts");
     note(f.levelUnit == g.levelUnit && f.frequencyUnit == g.frequencyUnit, "units");
     note(f.ranges == g.ranges, "ranges");
-    note(f.main == g.main && f.mainIsQuasiPeak == g.mainIsQuasiPeak && f.average == g.average,
+    note(f.bandwidths == g.bandwidths, "bandwidths");
+    note(f.main == g.main && f.mainDetector == g.mainDetector && f.average == g.average,
          "traces found");
     note(f.unused == g.unused, "unused");
     note(f.skippedRows == g.skippedRows,

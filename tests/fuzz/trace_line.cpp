@@ -55,8 +55,17 @@ Records Expected(const Records& before, const LinePattern* line, const ScanReadi
         e.params.stopFreq = r.matched >= 3 ? value(1) : 0.0f;
         e.params.freqStep = r.matched >= 5 ? value(2) : 0.0f;
     } else if (line == &kDetectorLine) {
-        if (r.matched == 1)
-            e.store.testHeader.detector = static_cast<std::int32_t>(r.values[0]);
+        if (r.matched == 1) {
+            const auto code = static_cast<std::int32_t>(r.values[0]);
+            e.store.testHeader.detector = code;
+            // 0 average, 1 quasi-peak, 2 peak, 3 peak with average; no other code states
+            // a detector.
+            using MainDetector = MainDetector;
+            e.store.mainDetector = code == 0                ? MainDetector::Average
+                                   : code == 1              ? MainDetector::QuasiPeak
+                                   : code == 2 || code == 3 ? MainDetector::Peak
+                                                            : MainDetector::Unknown;
+        }
     }
     return e;
 }

@@ -156,8 +156,10 @@ bool FirstStartPreparesAndUsesTheUsersFolder(const Folders& f) {
     ok &= Check(r.status == 0 && r.out.find("scan points: 5970\n") != std::string::npos,
                 "--info without any sysdata: " + r.err);
     r = Run(f, f.empty, {"--info", "--limit", "CISPR32B-CE", f.sample});
-    ok &= Check(r.status == 1 && r.err.find(f.empty + "/sysdata/") != std::string::npos,
-                "--limit without any sysdata names the current folder's: " + r.err);
+    // Neither folder has a sysdata: the installed standards judge, and nothing is written.
+    ok &= Check(r.status == 0 &&
+                    r.out.find("limit name: CISPR32B-CE\nlimit points: 42\n") != std::string::npos,
+                "--limit without any sysdata reads the shipped standard: " + r.out + r.err);
     ok &= Check(!FileExists(f.user), "the command line made the user's folder");
     ok &= Check(IsEmptyFolder(f.empty), "the command line wrote into the current folder");
 

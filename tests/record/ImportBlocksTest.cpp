@@ -60,7 +60,8 @@ std::string Difference(const ImportedMeasurement& a, const ImportedMeasurement& 
           "header texts");
     check(f.levelUnit == g.levelUnit && f.frequencyUnit == g.frequencyUnit, "units");
     check(f.ranges == g.ranges, "ranges");
-    check(f.main == g.main && f.mainIsQuasiPeak == g.mainIsQuasiPeak && f.average == g.average,
+    check(f.bandwidths == g.bandwidths, "bandwidths");
+    check(f.main == g.main && f.mainDetector == g.mainDetector && f.average == g.average,
           "traces found");
     check(f.unused == g.unused, "unused");
     check(f.skippedRows == g.skippedRows, "skipped rows");
@@ -94,7 +95,7 @@ struct Form {
 std::vector<Form> Forms() {
     const std::string traceExport =
         "Type;ESRx;\r\nDate;1.Jan 26;\r\nTime;08:15:00;\r\nx-Unit;kHz;\r\ny-Unit;dBm;\r\n"
-        "Scan 1:\r\nStart;150;kHz\r\nStop;30;MHz\r\nStep;4.5;kHz\r\n"
+        "Scan 1:\r\nStart;150;kHz\r\nStop;30;MHz\r\nStep;4.5;kHz\r\nRBW;9;kHz\r\n"
         "TRACE 1:\r\nDetector;QUASI PEAK;\r\nValues;3;\r\n" +
         Rows(3, "%d;%.2f;\r\n") + "TRACE 2:\r\nDetector;MAX PEAK;\r\nValues;9;\r\n" +
         Rows(6, "%d;%.2f;\r\n") + "150;1e9;\r\n\r\nbroken;row;x\r\n" +

@@ -39,5 +39,7 @@ inline Opened Open(const std::string& bytes) {
     EXPECT_EQ(fromFile.store.import.frequencyUnit, fromBuffer.store.import.frequencyUnit);
     EXPECT_EQ(fromFile.store.import.skippedRows, fromBuffer.store.import.skippedRows);
     EXPECT_EQ(fromFile.store.levelUnit, fromBuffer.store.levelUnit);
+    EXPECT_EQ(fromFile.store.mainDetector, fromBuffer.store.mainDetector);
+    EXPECT_EQ(fromFile.store.import.bandwidths.size(), fromBuffer.store.import.bandwidths.size());
     return fromBuffer;
 }

@@ -520,6 +520,7 @@ struct ReadResult {
     std::size_t skipped = 0;
     std::size_t replaced[2] = {}; // points of a frequency given again, main and average
     std::string levelUnit;
+    MainDetector mainDetector = MainDetector::Unknown;
 };
 
 ReadResult ReadWith(const std::string& text, const std::string* path, const TextReadPlan& plan) {
@@ -555,6 +556,7 @@ ReadResult ReadWith(const std::string& text, const std::string* path, const Text
     r.replaced[0] = store.scanTrace.Replaced();
     r.replaced[1] = store.avTrace.Replaced();
     r.levelUnit = store.levelUnit;
+    r.mainDetector = store.mainDetector;
     return r;
 }
 
@@ -574,6 +576,7 @@ void ExpectSameRead(const ReadResult& got, const ReadResult& want, const std::st
     EXPECT_EQ(got.replaced[0], want.replaced[0]) << what;
     EXPECT_EQ(got.replaced[1], want.replaced[1]) << what;
     EXPECT_EQ(got.levelUnit, want.levelUnit) << what;
+    EXPECT_EQ(got.mainDetector, want.mainDetector) << what;
 }
 
 // Small files read in blocks of every size from one byte up to beyond the file, so that

@@ -145,7 +145,10 @@ bool LayOut(const std::vector<std::string>& names, const std::vector<std::string
     // A column of another detector, or without a detector word, is the main trace only
     // where none names a main detector.
     t.mainColumn = peak >= 0 ? peak : quasiPeak >= 0 ? quasiPeak : other >= 0 ? other : plain;
-    t.mainIsQuasiPeak = peak < 0 && quasiPeak >= 0;
+    t.mainDetector = peak >= 0        ? DetectorWord::Peak
+                     : quasiPeak >= 0 ? DetectorWord::QuasiPeak
+                     : other >= 0     ? DetectorWord::Other
+                                      : DetectorWord::None;
     t.averageColumn = average;
     if (t.mainColumn < 0 && t.averageColumn < 0)
         return false;
@@ -638,12 +641,57 @@ std::optional<std::string> DateAndTime(std::string_view line) {
     return std::nullopt;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The resolution bandwidth a line of the preamble states, in Hz: its first cell names
+// it ("RBW", "Res BW", "Resolution Bandwidth", perhaps with a colon and the value after
+// it), the value follows with its unit in the same cell ("9 kHz") or in the next one.
+std::optional<double> PreambleBandwidth(std::string_view line, char delimiter, bool decimalComma) {
+    std::vector<std::string_view> fields;
+    SplitFieldViews(line, delimiter, fields);
+    if (fields.empty())
+        return std::nullopt;
+    std::string_view key = TrimBlanks(fields[0]);
+    std::vector<std::string_view> cells;
+    if (const std::size_t colon = key.find(':'); colon != std::string_view::npos) {
+        cells.push_back(TrimBlanks(key.substr(colon + 1)));
+        key = TrimBlanks(key.substr(0, colon));
+    }
+    if (!SameIgnoringCase(key, "RBW") && !SameIgnoringCase(key, "Res BW") &&
+        !SameIgnoringCase(key, "Resolution Bandwidth"))
+        return std::nullopt;
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        cells.push_back(TrimBlanks(fields[i]));
+    std::erase_if(cells, [](std::string_view cell) { return cell.empty(); });
+    if (cells.empty())
+        return std::nullopt;
+    // A unit in the value's own cell is the letters it ends in.
+    const std::string_view value = cells[0];
+    std::size_t unitAt = value.size();
+    while (unitAt > 0 && std::isalpha(static_cast<unsigned char>(value[unitAt - 1])))
+        --unitAt;
+    if (unitAt < value.size())
+        return BandwidthInHz(value.substr(0, unitAt), value.substr(unitAt), decimalComma);
+    return cells.size() > 1 ? BandwidthInHz(value, cells[1], decimalComma) : std::nullopt;
+}
+
 } // namespace
 
 void DelimitedTableReader::Preamble(std::string_view line) {
     const std::string_view text = TrimBlanks(line);
     if (text.empty() || text.find_first_not_of('-') == std::string_view::npos)
         return;
+    if (const std::optional<double> hz =
+            PreambleBandwidth(text, layout_.delimiter, layout_.decimalComma)) {
+        // Stated once for the table: for all of its frequencies.
+        found_.bandwidths.push_back({0.0, 0.0, *hz});
+        return;
+    }
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon + 1 >= text.size()) {
         if (colon == std::string_view::npos)
@@ -672,7 +720,7 @@ void DelimitedTableReader::Preamble(std::string_view line) {
 
 void DelimitedTableReader::Finish() {
     found_.main = layout_.mainColumn >= 0;
-    found_.mainIsQuasiPeak = layout_.mainIsQuasiPeak;
+    found_.mainDetector = layout_.mainDetector;
     found_.average = layout_.averageColumn >= 0;
     found_.levelUnit = layout_.levelUnit;
     found_.frequencyUnit = FrequencyUnitName(layout_.freqUnitInMhz);

@@ -189,6 +189,7 @@ class TraceExportReader final {
     void Other(std::string_view line);
     void Key(std::string_view key, std::string_view value, std::string_view unit);
     void EndTrace();
+    void EndScan();
     void StartValues(long count);
 
     TraceFill& main_;
@@ -200,6 +201,7 @@ class TraceExportReader final {
     std::string date_, time_;
     bool inScan_ = false;
     std::array<double, 3> scan_{};
+    std::optional<double> scanRbw_; // in Hz, as the scan block states it
     // The unit of x the file states for all traces, else the one assumed; a unit that
     // is no frequency ("s" of a sweep in time) as the file writes it.
     std::optional<double> fileUnit_;

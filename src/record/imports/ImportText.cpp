@@ -237,6 +237,16 @@ std::optional<double> FrequencyUnitInMhz(std::string_view unit) {
     return std::nullopt;
 }
 
+std::optional<double> BandwidthInHz(std::string_view value, std::string_view unit,
+                                    bool decimalComma) {
+    const std::optional<double> v = ParseNumber(value, decimalComma);
+    const std::optional<double> unitInMhz = FrequencyUnitInMhz(unit);
+    if (!v || !unitInMhz || !std::isfinite(*v) || *v <= 0.0)
+        return std::nullopt;
+    // The unit as a whole number of Hz, so that 9 kHz is 9000 Hz exactly.
+    return *v * std::round(*unitInMhz * 1e6);
+}
+
 std::string LevelUnitName(std::string_view text) {
     // Every spelling of µ as "u": UTF-8 (C2 B5), Greek mu (CE BC), ISO-8859-1 (B5).
     const std::string_view trimmed = TrimBlanks(text);

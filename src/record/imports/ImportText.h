@@ -151,6 +151,11 @@ std::optional<float> ParseLevel(std::string_view field, bool decimalComma);
 // How many MHz one unit of "Hz", "kHz", "MHz" or "GHz" is (any case); no value for
 // anything else.
 std::optional<double> FrequencyUnitInMhz(std::string_view unit);
+// A bandwidth in Hz from its value and the unit stated beside it; none without a unit
+// of frequency (the unit of a file's frequencies need not be its bandwidths'), and none
+// for a value that is not a positive finite number.
+std::optional<double> BandwidthInHz(std::string_view value, std::string_view unit,
+                                    bool decimalComma);
 // A frequency in MHz from a value in a unit of FrequencyUnitInMhz. A division by the
 // power of ten is exact to the last bit where a product with its inverse is not:
 // 152250 Hz is 0.15225 MHz.

@@ -80,7 +80,7 @@ std::array<double, 3> RangeOf(const SpectrumTrace& trace) {
 int DetectorCode(const ImportFindings& found) {
     if (!found.main)
         return kDetectorAverage;
-    if (found.mainIsQuasiPeak)
+    if (found.mainDetector == DetectorWord::QuasiPeak)
         return kDetectorQuasiPeak;
     return found.average ? kDetectorPeakAverage : kDetectorPeak;
 }
@@ -131,6 +131,14 @@ void Fill(const ImportFindings& found, std::string format, MeasurementParams& pa
     SetTextField(h.eut, TextToCp936(found.eut));
     SetTextField(h.operatorName, TextToCp936(found.operatorName));
     h.detector = DetectorCode(found);
+    // Only a main trace named for the peak or the quasi-peak detector bounds what the
+    // quasi-peak and average detectors would read; one of another detector, or of none
+    // named, states nothing of them.
+    using MainDetector = MainDetector;
+    store.mainDetector = !found.main                                     ? MainDetector::Unknown
+                         : found.mainDetector == DetectorWord::Peak      ? MainDetector::Peak
+                         : found.mainDetector == DetectorWord::QuasiPeak ? MainDetector::QuasiPeak
+                                                                         : MainDetector::Unknown;
     store.textHeaderLoaded = true;
     store.import.format = std::move(format);
     store.import.levelUnit = found.levelUnit;
@@ -138,6 +146,8 @@ void Fill(const ImportFindings& found, std::string format, MeasurementParams& pa
     for (const std::string& name : found.unused)
         store.import.unused.push_back(TextToUtf8(name));
     store.import.skippedRows = found.skippedRows;
+    for (const std::array<double, 3>& b : found.bandwidths)
+        store.import.bandwidths.push_back({b[0], b[1], b[2]});
 }
 
 // At most this many points of a trace fit into `bytes`: each is a row of a line of its

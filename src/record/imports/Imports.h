@@ -40,7 +40,8 @@ struct TableLayout {
     long freqUnitColumn = -1;
     std::string freqUnitText;
     long mainColumn = -1; // the main trace's column, or -1
-    bool mainIsQuasiPeak = false;
+    // The detector the main column's name gives.
+    DetectorWord mainDetector = DetectorWord::None;
     long averageColumn = -1;
     std::string levelUnit;           // its usual spelling, or empty
     std::vector<std::string> unused; // names of the columns that are not read
@@ -53,8 +54,12 @@ struct ImportFindings {
     std::string frequencyUnit;                 // "kHz", or "Hz (assumed)"
     std::vector<std::array<double, 3>> ranges; // start, stop, step in MHz
     bool main = false;                         // the main trace was filled
-    bool mainIsQuasiPeak = false;
+    // The detector the main trace's name gives.
+    DetectorWord mainDetector = DetectorWord::None;
     bool average = false; // the average trace was filled
+    // The resolution bandwidths stated: start and stop in MHz (0 and 0 where one holds
+    // for all of the file), the bandwidth in Hz.
+    std::vector<std::array<double, 3>> bandwidths;
     std::vector<std::string> unused;
     std::size_t skippedRows = 0;
     // Rows were read in MHz for want of a stated unit, and one of them is a frequency

@@ -266,10 +266,8 @@ void TraceExportReader::Other(std::string_view line) {
     }
     if (trace || scan) {
         EndTrace();
-        if (inScan_)
-            found_.ranges.push_back(scan_);
+        EndScan();
         inScan_ = scan;
-        scan_ = {};
         if (trace) {
             inFinal_ = trace->final;
             traceName_ = std::string(trace->name);
@@ -320,6 +318,13 @@ void TraceExportReader::Key(std::string_view key, std::string_view value, std::s
         const int slot = Is(key, "Start") ? 0 : Is(key, "Stop") ? 1 : Is(key, "Step") ? 2 : -1;
         if (v && slot >= 0)
             scan_[static_cast<std::size_t>(slot)] = InMhz(*v, inMhz);
+        if (Is(key, "RBW"))
+            if (const std::optional<double> hz = BandwidthInHz(value, unit, decimalComma_))
+                scanRbw_ = hz;
+    } else if (Is(key, "RBW")) {
+        // Outside the scan blocks: the bandwidth of all of the file.
+        if (const std::optional<double> hz = BandwidthInHz(value, unit, decimalComma_))
+            found_.bandwidths.push_back({0.0, 0.0, *hz});
     } else if (Is(key, "Date")) {
         date_ = std::string(value);
     } else if (Is(key, "Time")) {
@@ -368,7 +373,7 @@ void TraceExportReader::StartValues(long count) {
             }
             target = &main_;
             found_.main = true;
-            found_.mainIsQuasiPeak = rank == 2;
+            found_.mainDetector = word;
             mainRank_ = rank;
             mainName_ = label;
         }
@@ -400,10 +405,20 @@ void TraceExportReader::EndTrace() {
     inFinal_ = false;
 }
 
+void TraceExportReader::EndScan() {
+    if (inScan_) {
+        found_.ranges.push_back(scan_);
+        if (scanRbw_)
+            found_.bandwidths.push_back({scan_[0], scan_[1], *scanRbw_});
+    }
+    inScan_ = false;
+    scan_ = {};
+    scanRbw_.reset();
+}
+
 void TraceExportReader::Finish() {
     EndTrace();
-    if (inScan_)
-        found_.ranges.push_back(scan_);
+    EndScan();
     found_.testtime = std::string(TrimBlanks(date_ + " " + time_));
     for (const std::string& name : unitNames_)
         found_.frequencyUnit += (found_.frequencyUnit.empty() ? "" : ", ") + name;
