@@ -181,7 +181,7 @@ std::optional<NarrowBandwidth> FindNarrowBandwidth(const DataStore& store) {
             stop = trace[trace.Size() - 1].freq;
         }
         for (const Band& band : kBands) {
-            if (!(start < band.high && stop >= band.low))
+            if (!(start < band.high && stop > band.low))
                 continue;
             const double cispr = CisprBandwidthHz(std::max(start, band.low));
             if (stated.rbwHz > 0 && stated.rbwHz < cispr * (1 - 1e-6))

@@ -49,10 +49,14 @@ std::string NotMeasuredText(const Judgement& j) {
     return text;
 }
 
-// The line whose scan is over, the worse of the two where both are.
-int OverLine(const Judgement& j) {
-    const bool qp = j.scan[0].compared > 0 && j.scan[0].over;
-    const bool av = j.scan[1].compared > 0 && j.scan[1].over;
+// The line whose scan is over (and, for a fail, by a trace of its own detector), the
+// worse of the two where both are.
+int OverLine(const Judgement& j, bool ownDetector) {
+    auto over = [&](const ScanAgainstLine& s) {
+        return s.compared > 0 && s.over && (!ownDetector || s.ownDetector);
+    };
+    const bool qp = over(j.scan[0]);
+    const bool av = over(j.scan[1]);
     if (qp && av)
         return j.scan[1].margin > j.scan[0].margin ? 1 : 0;
     return qp ? 0 : 1;
@@ -134,7 +138,7 @@ std::string ReasonText(const Judgement& j) {
         return "transducer does not cover the scan";
     case VerdictReason::ScanOver:
     case VerdictReason::ScanFails: {
-        const int line = OverLine(j);
+        const int line = OverLine(j, j.reason == VerdictReason::ScanFails);
         const ScanAgainstLine& s = j.scan[line];
         std::string text = std::string("scan over the ") + ListName(line) + " limit by " +
                            SignedMarginShort(s.margin) + " dB at " + Mhz(s.freq);

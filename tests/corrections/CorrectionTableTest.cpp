@@ -9,6 +9,7 @@
 #include "corrections/CorrectionTable.h"
 #include "corrections/LimitLookup.h"
 #include "platform/Cp936.h"
+#include "platform/WorkingDirectory.h"
 #include "record/DataStore.h"
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
@@ -323,6 +324,53 @@ TEST(CorrectionTable, TheShippedLimitStandardsLoadAndGiveTheirLevels) {
                 << s.name << " " << b.f;
             EXPECT_NEAR(LookupLimit(store.limits, b.f, kAvLine), b.av, 0.025)
                 << s.name << " " << b.f;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The file's own lines named as a standard of the library are held to it: a difference
+// of more than 0.05 dB anywhere is noted, the lines still judge.
+TEST(CorrectionTable, FileLinesNamedAsALibraryStandardAreHeldToIt) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    const std::string shipped =
+        ReadFileBytes(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/CISPR32B-CE.lmt");
+    WriteFileBytes(SysdataPath(folder, "CISPR32B-CE.lmt"), shipped);
+    // The class B lines as a file carries them: one slope from 66 to 56 (46 to 56).
+    const float own[][2] = {{0.15f, 66}, {0.15f, 56}, {0.5f, 56}, {5, 60}, {30, 60},
+                            {0.15f, 56}, {0.15f, 46}, {0.5f, 46}, {5, 50}, {30, 50}};
+    struct Case {
+        const char* what;
+        const char* name;
+        float avAbove5; // the AV line's level from 5 MHz
+        LimitOrigin origin;
+        std::optional<double> difference;
+    } cases[] = {
+        {"the same curve", "CISPR32B-CE", 50, LimitOrigin::File, std::nullopt},
+        {"1.5 dB higher above 5 MHz", "CISPR32B-CE", 51.5f, LimitOrigin::File, 1.5},
+        {"a name of the user's own", "MyClassB", 51.5f, LimitOrigin::File, std::nullopt},
+        {"the file's lines not in force", "CISPR32B-CE", 51.5f, LimitOrigin::CommandLine,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataStore store;
+        for (int i = 0; i < 10; ++i) {
+            store.limits.limitFreq[i] = own[i][0];
+            store.limits.limitLevel[i] = own[i][1];
+        }
+        store.limits.limitLevel[8] = c.avAbove5;
+        store.limitGrounds.origin = c.origin;
+        store.limitGrounds.fileHasLines = true;
+        store.limitGrounds.fileLinesName = c.name;
+        CompareFileLinesWithLibrary(folder, store);
+        ASSERT_EQ(store.limitGrounds.libraryDifference.has_value(), c.difference.has_value());
+        if (c.difference) {
+            EXPECT_NEAR(*store.limitGrounds.libraryDifference, *c.difference, 1e-6);
         }
     }
 }

@@ -1,7 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "corrections/CorrectionTable.h"
 #include "corrections/LimitLookup.h"
 #include "record/DataStore.h"
 
@@ -116,6 +121,83 @@ TEST(LookupLimit, AQpSearchWalksIntoTheAvLine) {
     LimitTable late = Table({{30, 40}, {1000, 47}, {100, 30}, {1000, 37}});
     EXPECT_EQ(At(late, 50.0f, kAvLine), "0.000");
     EXPECT_EQ(At(late, 50.0f, kQpLine), "40.000");
+}
+
+} // namespace
+
+namespace {
+
+LimitTable Shipped(const char* name) {
+    LimitTable t{};
+    const auto points =
+        ReadCorrectionTable(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/" + name + ".lmt");
+    EXPECT_TRUE(points.has_value()) << name;
+    for (std::size_t i = 0; points && i < points->size(); ++i) {
+        t.limitFreq[i] = (*points)[i].freq;
+        t.limitLevel[i] = (*points)[i].level;
+    }
+    return t;
+}
+
+bool SameAnswer(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+// The walk over a trace's frequencies answers exactly as the lookup, on every kind of
+// table, at and beside every point of it, in rising order and in any other.
+TEST(LimitWalk, AnswersAsTheLookupInAnyOrder) {
+    LimitTable withNan = kClassB;
+    withNan.limitFreq[3] = NAN;
+    const LimitTable tables[] = {
+        kClassB,
+        Table({{30, 40}, {230, 47}, {300, 47}, {30, 30}, {230, 37}, {600, 37}}),
+        Table({{0.15f, 66}, {0.5f, 56}, {5, 56}, {5, 60}, {30, 60}}),
+        Table({{10, 40}}),
+        Shipped("CISPR32B-CE"),
+        Shipped("FCC15B-R3"),
+        withNan,
+        LimitTable{},
+    };
+    std::mt19937 random(7);
+    for (const LimitTable& table : tables) {
+        std::vector<float> fs;
+        for (int i = 0; i < kTablePoints && table.limitFreq[i] != 0.0f; ++i)
+            for (float f : {table.limitFreq[i], std::nextafter(table.limitFreq[i], 0.0f),
+                            std::nextafter(table.limitFreq[i], 1e9f)})
+                fs.push_back(f);
+        std::uniform_real_distribution<double> logF(std::log(0.01), std::log(2000.0));
+        for (int k = 0; k < 2000; ++k)
+            fs.push_back(static_cast<float>(std::exp(logF(random))));
+        std::sort(fs.begin(), fs.end());
+        for (const bool shuffled : {false, true}) {
+            if (shuffled)
+                std::shuffle(fs.begin(), fs.end(), random);
+            for (int line : {kQpLine, kAvLine}) {
+                LimitWalk walk(table, line);
+                for (float f : fs)
+                    ASSERT_TRUE(SameAnswer(walk.At(f), LookupLimit(table, f, line)))
+                        << "line " << line << " at " << f << (shuffled ? ", shuffled" : "");
+            }
+        }
+    }
+}
+
+// Two tables are the same limit where they differ by nothing but where a step stands
+// within a float of its frequency; a stretch that differs is found, on either line.
+TEST(LargestLimitDifference, FindsWhereTwoLimitsDifferAndNothingElse) {
+    // The sample's own class B lines against the shipped standard's chain of slopes, whose
+    // step up at 5 MHz begins a float above it.
+    const std::optional<double> same = LargestLimitDifference(kClassB, Shipped("CISPR32B-CE"));
+    ASSERT_TRUE(same.has_value());
+    EXPECT_LT(*same, 0.001);
+
+    LimitTable higher = kClassB;
+    higher.limitLevel[8] = 51.5f; // the AV line from 5 to 30 MHz
+    EXPECT_NEAR(LargestLimitDifference(kClassB, higher).value_or(0), 1.5, 1e-6);
+    EXPECT_NEAR(LargestLimitDifference(higher, kClassB).value_or(0), 1.5, 1e-6);
+
+    EXPECT_FALSE(LargestLimitDifference(kClassB, Table({{100, 40}, {200, 40}})).has_value());
+    EXPECT_FALSE(LargestLimitDifference(kClassB, LimitTable{}).has_value());
 }
 
 } // namespace

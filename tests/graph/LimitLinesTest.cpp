@@ -103,8 +103,9 @@ TEST(LimitLines, OnALinearAxisTheSlopeIsTheLookedUpCurve) {
         if (zoomed)
             g.Zoom(0.2f, 0.4f);
         DrawLimitLines(g.View(), g.rect, g.dc, 0);
-        for (auto [color, line] : {std::pair{kQpColor, kQpLine}, std::pair{kAvColor, kAvLine}}) {
-            const Chains chains = Relative(g.dc.Polylines(color), g.rect);
+        for (const int line : {kQpLine, kAvLine}) {
+            const Chains chains =
+                Relative(g.dc.Polylines(line == kQpLine ? kQpColor : kAvColor), g.rect);
             ASSERT_EQ(chains.size(), 1u);
             int onSlope = 0;
             for (const Point& v : chains[0]) {
@@ -115,9 +116,9 @@ TEST(LimitLines, OnALinearAxisTheSlopeIsTheLookedUpCurve) {
                 if (*f >= 0.5)
                     break;
                 ++onSlope;
-                auto y = [&](double at) {
-                    const float g = static_cast<float>(std::min(at, 0.4999));
-                    return (100 - LookupLimit(kClassBTable(), g, line)) * 3.6;
+                auto y = [line](double at) {
+                    const float f = static_cast<float>(std::min(at, 0.4999));
+                    return (100 - LookupLimit(kClassBTable(), f, line)) * 3.6;
                 };
                 EXPECT_GE(v.y, std::min(y(*f), y(*next)) - 1) << v.x << " zoomed " << zoomed;
                 EXPECT_LE(v.y, std::max(y(*f), y(*next)) + 1) << v.x << " zoomed " << zoomed;
