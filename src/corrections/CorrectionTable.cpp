@@ -124,30 +124,10 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
 
 namespace {
 
-// The unit of a unit line, spelt as the graph and the report spell units: µ as "u".
-std::string UnitOfLine(std::string_view text) {
-    while (!text.empty() && IsScanSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsScanSpace(text.back()))
-        text.remove_suffix(1);
-    std::string unit;
-    unit.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view two = text.substr(i, 2);
-        if (two == "\xC2\xB5" || two == "\xCE\xBC") {
-            unit += 'u';
-            ++i;
-        } else {
-            unit += text[i];
-        }
-    }
-    return unit;
-}
-
 // One line of a table file; point lines are added to its points.
 void TableLine(std::string_view line, CorrectionTableFile& table) {
     if (line.substr(0, 5) == "unit=") {
-        table.unit = UnitOfLine(line.substr(5));
+        table.unit = TableUnit(line.substr(5));
         return;
     }
     if (line.substr(0, 3) != "id=")
@@ -166,6 +146,25 @@ void TableLine(std::string_view line, CorrectionTableFile& table) {
 }
 
 } // namespace
+
+std::string TableUnit(std::string_view text) {
+    while (!text.empty() && IsScanSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsScanSpace(text.back()))
+        text.remove_suffix(1);
+    std::string unit;
+    unit.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view two = text.substr(i, 2);
+        if (two == "\xC2\xB5" || two == "\xCE\xBC") {
+            unit += 'u';
+            ++i;
+        } else {
+            unit += text[i];
+        }
+    }
+    return unit;
+}
 
 CorrectionTableFile ReadCorrectionTableFileBuffer(std::string_view text) {
     CorrectionTableFile table;

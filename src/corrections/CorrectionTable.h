@@ -62,15 +62,18 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
 std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path);
 std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text);
 
-// A table file's points, as above, and the unit it states: the text of its last line
-// that starts with "unit=", blanks around it dropped and µ (U+00B5, or the Greek U+03BC,
-// in UTF-8) written "u"; empty when no line states one.
+// A table file's points, as above, and the unit it states: TableUnit of the text of its
+// last line that starts with "unit="; empty when no line states one.
 struct CorrectionTableFile {
     std::vector<CorrectionPoint> points;
     std::string unit;
 };
 std::optional<CorrectionTableFile> ReadCorrectionTableFile(const std::string& path);
 CorrectionTableFile ReadCorrectionTableFileBuffer(std::string_view text);
+
+// A unit as tables state it and the graph writes it: blanks around it dropped, µ (U+00B5,
+// or the Greek U+03BC, in UTF-8) written "u" ("dBµV/m" is "dBuV/m").
+std::string TableUnit(std::string_view text);
 
 // What the reader makes of one cell text of the editor. A cell is valid when the reader
 // takes all of it (blanks around it aside) as one finite number no farther from 0 than
