@@ -78,6 +78,10 @@
         <source>：不能用作文件名</source>
         <translation>: cannot be used as a file name</translation>
     </message>
+    <message>
+        <source>单位:</source>
+        <translation>Unit:</translation>
+    </message>
 </context>
 <context>
     <name>CMainFrame</name>

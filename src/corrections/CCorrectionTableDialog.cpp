@@ -19,6 +19,7 @@
 #include "platform/Cp936.h"
 #include "platform/Messages.h"
 #include "platform/PainterDc.h"
+#include "record/DataStore.h"
 #include "record/NumberFormat.h"
 
 namespace {
@@ -56,6 +57,36 @@ class TableNameValidator final : public QValidator {
     State validate(QString& input, int&) const override {
         const std::optional<std::string> cp936 = ToCp936(input);
         return cp936 && cp936->size() <= kMaxNameBytes ? Acceptable : Invalid;
+    }
+};
+
+// A loaded transducer keeps this much of its unit.
+constexpr std::size_t kMaxUnitBytes = sizeof TransducerTable::unit - 1;
+
+std::string Utf8Of(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+// The unit field's text as the file is to state it, in code page 936; none when code
+// page 936 cannot carry it or it would not stay one line.
+std::optional<std::string> UnitToWrite(const QString& text) {
+    std::optional<std::string> unit = Utf8ToCp936(TableUnit(Utf8Of(text)));
+    // Neither code page has a control character's byte inside another character.
+    if (unit && std::any_of(unit->begin(), unit->end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        }))
+        return std::nullopt;
+    return unit;
+}
+
+// Takes no more of a unit than a loaded transducer keeps.
+class TableUnitValidator final : public QValidator {
+  public:
+    explicit TableUnitValidator(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int&) const override {
+        const std::optional<std::string> cp936 = UnitToWrite(input);
+        return cp936 && cp936->size() <= kMaxUnitBytes ? Acceptable : Invalid;
     }
 };
 
@@ -127,7 +158,7 @@ void TemplateDialog::keyPressEvent(QKeyEvent* e) {
 
 CCorrectionTableDialog::CCorrectionTableDialog(std::string tableName, TableKind tableKind,
                                                std::string folder, QWidget* parent)
-    : TemplateDialog(tr("限值标准/传导因子对话框"), 223, 181, parent), tableKind_(tableKind),
+    : TemplateDialog(tr("限值标准/传导因子对话框"), 223, 199, parent), tableKind_(tableKind),
       folder_(std::move(folder)) {
     auto* label = new QLabel(tr("限值标准/传导因子名:"), this);
     label->setGeometry(DialogRect(8, 8, 76, 9));
@@ -138,17 +169,26 @@ CCorrectionTableDialog::CCorrectionTableDialog(std::string tableName, TableKind 
     nameEdit_->setText(QString::fromUtf8(Cp936ToUtf8(tableName)));
     nameEdit_->setValidator(new TableNameValidator(nameEdit_));
 
+    // The unit the table takes the levels to (an antenna factor's "dBuV/m"); a row of its
+    // own below the name, which moves the list and the buttons down by as much.
+    auto* unitLabel = new QLabel(tr("单位:"), this);
+    unitLabel->setGeometry(DialogRect(8, 26, 76, 9));
+    unitEdit_ = new QLineEdit(this);
+    unitEdit_->setObjectName(QStringLiteral("unit"));
+    unitEdit_->setGeometry(DialogRect(88, 24, 60, 14));
+    unitEdit_->setValidator(new TableUnitValidator(unitEdit_));
+
     list_ = new CEditableListCtrl(this);
     list_->setObjectName(QStringLiteral("table"));
-    list_->setGeometry(DialogRect(7, 25, 209, 127));
+    list_->setGeometry(DialogRect(7, 43, 209, 127));
     list_->InsertColumn(tr("序号"), Qt::AlignHCenter, 60);
     list_->InsertColumn(tr("频率(MHz)"), Qt::AlignHCenter, 130);
     list_->InsertColumn(tr("电平(dBuV)"), Qt::AlignHCenter, 130);
 
-    QPushButton* add = AddButton(tr("添加"), QStringLiteral("add"), {27, 158, 34, 12});
-    QPushButton* remove = AddButton(tr("删除"), QStringLiteral("delete"), {69, 158, 34, 12});
-    QPushButton* ok = AddButton(tr("确定"), QStringLiteral("ok"), {110, 158, 34, 12});
-    QPushButton* cancel = AddButton(tr("取消"), QStringLiteral("cancel"), {154, 158, 34, 12});
+    QPushButton* add = AddButton(tr("添加"), QStringLiteral("add"), {27, 176, 34, 12});
+    QPushButton* remove = AddButton(tr("删除"), QStringLiteral("delete"), {69, 176, 34, 12});
+    QPushButton* ok = AddButton(tr("确定"), QStringLiteral("ok"), {110, 176, 34, 12});
+    QPushButton* cancel = AddButton(tr("取消"), QStringLiteral("cancel"), {154, 176, 34, 12});
     connect(add, &QPushButton::clicked, this, &CCorrectionTableDialog::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CCorrectionTableDialog::OnDelete);
     connect(ok, &QPushButton::clicked, this, &CCorrectionTableDialog::OnOk);
@@ -167,10 +207,13 @@ void CCorrectionTableDialog::LoadTable(const std::string& tableName) {
     const std::optional<std::string> path = TablePath(folder_, tableKind_, tableName);
     if (!path)
         return;
-    const std::optional<std::vector<CorrectionPoint>> points = ReadCorrectionTable(*path);
-    if (!points)
+    const std::optional<CorrectionTableFile> table = ReadCorrectionTableFile(*path);
+    if (!table)
         return;
-    for (const CorrectionPoint& point : *points) {
+    // Shown as the file states it, even beyond what the field lets be typed, so that a
+    // save writes back what was there.
+    unitEdit_->setText(QString::fromUtf8(Cp936ToUtf8(table->unit)));
+    for (const CorrectionPoint& point : table->points) {
         // The file counts its points from 0, the list from 1.
         const int row = list_->InsertItem(QString::number(static_cast<std::int64_t>(point.id) + 1));
         list_->SetItemText(row, kFreqColumn, FromUtf8(FormatFixed(point.freq, 3)));
@@ -195,12 +238,12 @@ void CCorrectionTableDialog::OnDelete() {
 
 void CCorrectionTableDialog::keyPressEvent(QKeyEvent* e) {
     if (IsPlainEnter(*e)) {
-        // Enter confirms where the user typed the name; on the list it has nothing to
-        // confirm, since a cell's edit takes its own Enter and writing is for OK.
+        // Enter confirms where the user typed the name or the unit; on the list it has
+        // nothing to confirm, since a cell's edit takes its own Enter and writing is for OK.
         QWidget* focus = focusWidget();
         if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled())
             button->click();
-        else if (focus == nameEdit_)
+        else if (focus == nameEdit_ || focus == unitEdit_)
             OnOk();
         e->accept();
         return;
@@ -279,7 +322,8 @@ void CCorrectionTableDialog::OnOk() {
     // Texts that code page 936 cannot carry, or a name the path builder refuses, cannot
     // be written; the save then fails like any other.
     std::optional<std::string> cp936Name = ToCp936(name);
-    bool complete = cp936Name.has_value();
+    const std::optional<std::string> unit = UnitToWrite(unitEdit_->text());
+    bool complete = cp936Name && unit;
     std::vector<std::pair<std::string, std::string>> rows;
     rows.reserve(cells->size());
     for (auto it = cells->begin(); complete && it != cells->end(); ++it) {
@@ -304,7 +348,7 @@ void CCorrectionTableDialog::OnOk() {
                     kAppTitle);
         return;
     }
-    if (!WriteCorrectionTable(folder_, tableKind_, *cp936Name, rows)) {
+    if (!WriteCorrectionTable(folder_, tableKind_, *cp936Name, rows, *unit)) {
         ShowMessage(SaveFailedText(shownName, errno), kAppTitle);
         return;
     }

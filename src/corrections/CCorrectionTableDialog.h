@@ -59,11 +59,12 @@ class TemplateDialog : public QDialog {
 };
 
 // The dialog in which the user creates or changes one correction table file: the table's
-// name and its points as rows (number, frequency text, level text). The texts are kept
-// as typed and written as they stand on OK, once every cell holds a number the table
-// reader takes; nothing here changes a loaded table or a setting. No key loses what was
-// typed: Enter in the name field is OK, Enter in a cell only ends that cell's edit, and
-// Escape ends at most a cell's edit; only Cancel closes without writing.
+// name, the unit it states, and its points as rows (number, frequency text, level text).
+// The texts are kept as typed and written as they stand on OK, once every cell holds a
+// number the table reader takes; nothing here changes a loaded table or a setting. No
+// key loses what was typed: Enter in the name or the unit field is OK, Enter in a cell
+// only ends that cell's edit, and Escape ends at most a cell's edit; only Cancel closes
+// without writing.
 class CCorrectionTableDialog final : public TemplateDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CCorrectionTableDialog)
@@ -95,6 +96,7 @@ class CCorrectionTableDialog final : public TemplateDialog {
     TableKind tableKind_;
     std::string folder_;
     QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* unitEdit_ = nullptr;
     CEditableListCtrl* list_ = nullptr;
     std::string savedName_;
 };

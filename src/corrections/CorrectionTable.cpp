@@ -77,13 +77,13 @@ void FillTable(const std::vector<CorrectionPoint>& points, float (&freq)[N], flo
     }
 }
 
-// The points of a table, or why its file could not be read.
+// The contents of a table file, or why it could not be read.
 struct TableRead {
-    std::optional<std::vector<CorrectionPoint>> points;
+    std::optional<CorrectionTableFile> file;
     std::string reason;
 };
 
-std::vector<CorrectionPoint> ReadOpenTable(InputFile& file);
+CorrectionTableFile ReadOpenTable(InputFile& file);
 
 TableRead ReadTableOf(const std::string& folder, TableKind kind, std::string_view name) {
     const std::optional<std::string> path = TablePath(folder, kind, name);
@@ -125,10 +125,15 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
 
 namespace {
 
-// One line of a table file; point lines are added to `points`.
-void TableLine(std::string_view line, std::vector<CorrectionPoint>& points) {
+// One line of a table file; point lines are added to its points.
+void TableLine(std::string_view line, CorrectionTableFile& table) {
+    if (line.substr(0, 5) == "unit=") {
+        table.unit = TableUnit(line.substr(5));
+        return;
+    }
     if (line.substr(0, 3) != "id=")
         return;
+    std::vector<CorrectionPoint>& points = table.points;
     CorrectionPoint pt;
     pt.id = static_cast<int>(points.size());
     TextScan scan(line.substr(3));
@@ -143,27 +148,57 @@ void TableLine(std::string_view line, std::vector<CorrectionPoint>& points) {
 
 } // namespace
 
+std::string TableUnit(std::string_view text) {
+    while (!text.empty() && IsScanSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsScanSpace(text.back()))
+        text.remove_suffix(1);
+    std::string unit;
+    unit.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view two = text.substr(i, 2);
+        if (two == "\xC2\xB5" || two == "\xCE\xBC") {
+            unit += 'u';
+            ++i;
+        } else {
+            unit += text[i];
+        }
+    }
+    return unit;
+}
+
+CorrectionTableFile ReadCorrectionTableFileBuffer(std::string_view text) {
+    CorrectionTableFile table;
+    ForEachLine(text, [&](std::string_view line) { TableLine(line, table); });
+    return table;
+}
+
 std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text) {
-    std::vector<CorrectionPoint> points;
-    ForEachLine(text, [&](std::string_view line) { TableLine(line, points); });
-    return points;
+    return ReadCorrectionTableFileBuffer(text).points;
 }
 
 namespace {
 
-std::vector<CorrectionPoint> ReadOpenTable(InputFile& file) {
-    std::vector<CorrectionPoint> points;
-    ForEachLine(file, [&](std::string_view line) { TableLine(line, points); });
-    return points;
+CorrectionTableFile ReadOpenTable(InputFile& file) {
+    CorrectionTableFile table;
+    ForEachLine(file, [&](std::string_view line) { TableLine(line, table); });
+    return table;
 }
 
 } // namespace
 
-std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path) {
+std::optional<CorrectionTableFile> ReadCorrectionTableFile(const std::string& path) {
     InputFile file;
     if (!file.Open(path))
         return std::nullopt;
     return ReadOpenTable(file);
+}
+
+std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path) {
+    std::optional<CorrectionTableFile> table = ReadCorrectionTableFile(path);
+    if (!table)
+        return std::nullopt;
+    return std::move(table->points);
 }
 
 CellCheck CheckTableCell(std::string_view text) {
@@ -182,13 +217,20 @@ CellCheck CheckTableCell(std::string_view text) {
 }
 
 bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,
-                          const std::vector<std::pair<std::string, std::string>>& rows) {
+                          const std::vector<std::pair<std::string, std::string>>& rows,
+                          std::string_view unit) {
     std::optional<std::string> path = TablePath(folder, kind, name);
-    if (!path)
+    if (!path || std::any_of(unit.begin(), unit.end(),
+                             [](char c) { return IsControl(static_cast<unsigned char>(c)); }))
         return false;
     std::string text = "limitfilename=";
     text += name;
     text += "\r\n";
+    if (!unit.empty()) {
+        text += "unit=";
+        text += unit;
+        text += "\r\n";
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         text += "id=";
         AppendInt(text, static_cast<std::int64_t>(i));
@@ -239,13 +281,13 @@ std::optional<TableLoadFailure> LoadLimitStandard(MeasurementParams& params, Dat
     if (name.empty())
         return std::nullopt;
     TableRead read = ReadTableOf(folder, kLimitStandard, name);
-    if (!read.points) {
+    if (!read.file) {
         // The name goes with the failure: the field is emptied next.
         TableLoadFailure failure = LoadFailure(kLimitStandard, name, std::move(read.reason));
         ClearTextField(params.limitName);
         return failure;
     }
-    FillTable(*read.points, store.limits.limitFreq, store.limits.limitLevel);
+    FillTable(read.file->points, store.limits.limitFreq, store.limits.limitLevel);
     return std::nullopt;
 }
 
@@ -258,28 +300,35 @@ std::optional<TableLoadFailure> LoadTransducer(TableKind kind, MeasurementParams
     if (name.empty())
         return std::nullopt;
     TableRead read = ReadTableOf(folder, fileKind, name);
-    if (!read.points) {
+    if (!read.file) {
         TableLoadFailure failure = LoadFailure(fileKind, name, std::move(read.reason));
         if (pkqp)
             ClearTextField(params.transducerName);
         return failure;
     }
     TransducerTable& table = pkqp ? store.pkqpTransducer : store.avTransducer;
-    FillTable(*read.points, table.freq, table.factor);
+    FillTable(read.file->points, table.freq, table.factor);
+    SetTextField(table.unit, read.file->unit);
     return std::nullopt;
 }
 
 namespace {
 
-// A frequency/value table of either kind, with the length of its frequency array.
+// A frequency/value table of either kind, with the length of its frequency array; a
+// transducer's table also has a unit.
 struct TableOfKind {
     float* freq;
     float* values;
     std::size_t freqSize;
+    TransducerTable* transducer = nullptr;
 };
 
 template <std::size_t N> TableOfKind Of(float (&freq)[N], float* values) {
     return {freq, values, N};
+}
+
+TableOfKind Of(TransducerTable& table) {
+    return {table.freq, table.factor, kTablePoints, &table};
 }
 
 // The table of a kind among the chosen ones or those in force: both hold the three
@@ -287,9 +336,9 @@ template <std::size_t N> TableOfKind Of(float (&freq)[N], float* values) {
 template <typename Tables> TableOfKind TableOf(Tables& tables, TableKind kind) {
     switch (kind) {
     case kPkQpTransducer:
-        return Of(tables.pkqpTransducer.freq, tables.pkqpTransducer.factor);
+        return Of(tables.pkqpTransducer);
     case kAvTransducer:
-        return Of(tables.avTransducer.freq, tables.avTransducer.factor);
+        return Of(tables.avTransducer);
     case kLimitStandard:
     default:
         return Of(tables.limits.limitFreq, tables.limits.limitLevel);
@@ -303,13 +352,15 @@ std::string_view NameOf(const char (&limit)[13], const char (&pkqp)[13], const c
                                    : GetTextField(limit);
 }
 
-void Refill(TableOfKind table, const std::vector<CorrectionPoint>& points) {
+void Refill(TableOfKind table, const CorrectionTableFile& file) {
     std::fill(table.freq, table.freq + table.freqSize, 0.0f);
     std::fill(table.values, table.values + kTablePoints, 0.0f);
-    for (std::size_t n = 0; n < points.size() && n < kTablePoints; ++n) {
-        table.freq[n] = points[n].freq;
-        table.values[n] = points[n].level;
+    for (std::size_t n = 0; n < file.points.size() && n < kTablePoints; ++n) {
+        table.freq[n] = file.points[n].freq;
+        table.values[n] = file.points[n].level;
     }
+    if (table.transducer)
+        SetTextField(table.transducer->unit, file.unit);
 }
 
 } // namespace
@@ -326,12 +377,12 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
     if (!chosen && !shown)
         return false;
     const TableRead read = ReadTableOf(folder, kind, name);
-    if (!read.points)
+    if (!read.file)
         return false;
     if (chosen)
-        Refill(TableOf(store.chosen, kind), *read.points);
+        Refill(TableOf(store.chosen, kind), *read.file);
     if (shown)
-        Refill(TableOf(store, kind), *read.points);
+        Refill(TableOf(store, kind), *read.file);
     return true;
 }
 
@@ -341,12 +392,12 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
     if (std::find(listed.begin(), listed.end(), name) == listed.end())
         return false;
     TableRead read = ReadTableOf(folder, kLimitStandard, name);
-    if (!read.points) {
+    if (!read.file) {
         if (unreadable)
             *unreadable = LoadFailure(kLimitStandard, name, std::move(read.reason));
         return false;
     }
-    Refill(TableOf(store, kLimitStandard), *read.points);
+    Refill(TableOf(store, kLimitStandard), *read.file);
     SetTextField(store.namesInForce.limitName, name);
     store.limitGrounds.origin = LimitOrigin::CommandLine;
     return true;
@@ -355,20 +406,18 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
 void CompareFileLinesWithLibrary(const std::string& folder, DataStore& store) {
     LimitGrounds& grounds = store.limitGrounds;
     grounds.libraryDifference.reset();
-    if (!grounds.fileHasLines || grounds.fileLinesName.empty())
+    // The file's lines as it read them are at hand only while they are in force: a
+    // standard named for the command takes their place.
+    if (grounds.origin != LimitOrigin::File || grounds.fileLinesName.empty())
         return;
     const std::vector<std::string> listed = ListCorrectionTables(folder, kLimitStandard);
     if (std::find(listed.begin(), listed.end(), grounds.fileLinesName) == listed.end())
         return;
     const TableRead read = ReadTableOf(folder, kLimitStandard, grounds.fileLinesName);
-    if (!read.points)
+    if (!read.file)
         return;
     LimitTable library{};
-    FillTable(*read.points, library.limitFreq, library.limitLevel);
-    // The file's lines as it read them: those in force, unless a standard named for the
-    // command took their place; then they are no longer at hand, and nothing is said.
-    if (grounds.origin != LimitOrigin::File)
-        return;
+    FillTable(read.file->points, library.limitFreq, library.limitLevel);
     const std::optional<double> difference = LargestLimitDifference(store.limits, library);
     if (difference && *difference > kSameLimitWithin)
         grounds.libraryDifference = difference;

@@ -13,7 +13,12 @@ struct DataStore;
 // PK/QP (".tdr") and AV (".atd") transducer factor tables, all in one text format:
 //
 //   limitfilename=<name>
+//   unit=<unit>                                    (optional, anywhere)
 //   id=<index> freq=<frequency> level=<level>      (one line a point, in table order)
+//
+// The unit line names the unit a table takes the levels to (an antenna factor turns
+// dBuV into "dBuV/m"). Readers that know no unit pass over it, as over every line that
+// is no point.
 //
 // Table names are code page 936 bytes, as the settings record keeps them (at most 12
 // bytes); on disk the file name is their UTF-8 form plus the kind's extension.
@@ -57,6 +62,19 @@ std::optional<std::string> TablePath(const std::string& folder, TableKind kind,
 std::optional<std::vector<CorrectionPoint>> ReadCorrectionTable(const std::string& path);
 std::vector<CorrectionPoint> ReadCorrectionTableBuffer(std::string_view text);
 
+// A table file's points, as above, and the unit it states: TableUnit of the text of its
+// last line that starts with "unit="; empty when no line states one.
+struct CorrectionTableFile {
+    std::vector<CorrectionPoint> points;
+    std::string unit;
+};
+std::optional<CorrectionTableFile> ReadCorrectionTableFile(const std::string& path);
+CorrectionTableFile ReadCorrectionTableFileBuffer(std::string_view text);
+
+// A unit as tables state it and the graph writes it: blanks around it dropped, µ (U+00B5,
+// or the Greek U+03BC, in UTF-8) written "u" ("dBµV/m" is "dBuV/m").
+std::string TableUnit(std::string_view text);
+
 // What the reader makes of one cell text of the editor. A cell is valid when the reader
 // takes all of it (blanks around it aside) as one finite number no farther from 0 than
 // kMaxCellMagnitude; it is checked on the value the reader stores, a float.
@@ -64,11 +82,14 @@ enum class CellCheck { kValid, kEmpty, kNotANumber, kOutOfRange };
 inline constexpr float kMaxCellMagnitude = 1e6f;
 CellCheck CheckTableCell(std::string_view text);
 
-// Writes a table from the editor's cell texts (code page 936), as they stand. The old
-// file is replaced only when the new one is complete; false on any failure, also when
-// the `sysdata` folder is missing (it is not created) or the name is refused.
+// Writes a table from the editor's cell texts (code page 936), as they stand, with a
+// unit line after the name where `unit` is not empty (a table without one stays as it
+// always was). The old file is replaced only when the new one is complete; false on any
+// failure, also when the `sysdata` folder is missing (it is not created), the name is
+// refused or the unit holds a control character (it would not read back as written).
 bool WriteCorrectionTable(const std::string& folder, TableKind kind, std::string_view name,
-                          const std::vector<std::pair<std::string, std::string>>& rows);
+                          const std::vector<std::pair<std::string, std::string>>& rows,
+                          std::string_view unit = {});
 
 // The names of the tables of a kind in `folder`'s `sysdata`, sorted. A file matches its
 // kind's extension in any case; the name is the file name with every occurrence of the
@@ -87,7 +108,8 @@ std::optional<TableLoadFailure> LoadLimitStandard(MeasurementParams& params, Dat
                                                   const std::string& folder);
 
 // After the table `name` of `kind` was written: where it is the chosen table of its kind,
-// or the one in force, that table is read again (emptied first). True when a table
+// or the one in force, that table is read again (emptied first), a transducer's unit
+// with it. True when a table
 // changed, so that what shows it is refreshed; a file that cannot be read changes
 // nothing.
 bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_view name,
@@ -106,8 +128,9 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
 inline constexpr double kSameLimitWithin = 0.05;
 void CompareFileLinesWithLibrary(const std::string& folder, DataStore& store);
 
-// Reads the PK/QP or AV transducer named in the settings into its table. A file that
-// cannot be read is returned, with the message "打开传导因子文件失败"; the PK/QP name is
+// Reads the PK/QP or AV transducer named in the settings into its table, with the unit
+// its file states (cut to the field, empty where it states none). A file that cannot be
+// read is returned, with the message "打开传导因子文件失败"; the PK/QP name is
 // then emptied, the AV name kept.
 std::optional<TableLoadFailure> LoadTransducer(TableKind kind, MeasurementParams& params,
                                                DataStore& store, const std::string& folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "record/MeasurementParams.h"
 #include "record/TextField.h"
@@ -40,8 +41,8 @@ void resetOnOpen(MeasurementParams& params, DataStore& store) {
 }
 
 void resetForTextFile(MeasurementParams& params, DataStore& store) {
-    std::fill(std::begin(store.pkqpTransducer.factor), std::end(store.pkqpTransducer.factor), 0.0f);
-    std::fill(std::begin(store.pkqpTransducer.freq), std::end(store.pkqpTransducer.freq), 0.0f);
+    // Its unit too: the file's own factors state none.
+    store.pkqpTransducer = TransducerTable{};
     std::fill(std::begin(store.limits.limitLevel), std::end(store.limits.limitLevel), 0.0f);
     std::fill(std::begin(store.limits.limitFreq), std::end(store.limits.limitFreq), 0.0f);
     ClearTextField(store.namesInForce.limitName);
@@ -81,6 +82,11 @@ int ListedRowCount(const FinalTestTable& table, int column) {
 static_assert(sizeof TableNames::limitName == sizeof MeasurementParams::limitName);
 static_assert(sizeof TableNames::transducerName == sizeof MeasurementParams::transducerName);
 static_assert(sizeof TableNames::avTransducerName == sizeof MeasurementParams::avTransducerName);
+// Tables are copied, cleared and compared as plain bytes.
+static_assert(std::is_trivially_copyable_v<TransducerTable>);
+static_assert(sizeof(TransducerTable) == sizeof TransducerTable::freq +
+                                             sizeof TransducerTable::factor +
+                                             sizeof TransducerTable::unit);
 
 namespace {
 template <std::size_t N> int CountUntilZero(const float (&freq)[N]) {

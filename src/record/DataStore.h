@@ -62,6 +62,10 @@ struct LimitTable {
 struct TransducerTable {
     float freq[kTablePoints];
     float factor[kTablePoints];
+    // The unit the factors take the levels to, as the table's file states it ("dBuV/m");
+    // empty where it states none. Twenty bytes leave the record without padding, so
+    // that it still compares byte for byte.
+    char unit[20];
 };
 
 // Room for the level unit a receiver text file names ("levelunit:dBuV/m").

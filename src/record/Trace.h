@@ -68,6 +68,10 @@ class SpectrumTrace final {
     std::size_t Replaced() const;
     // Adds `offset` to every level (a change of unit).
     void AddToLevels(float offset);
+    // Sets every level to `change(point)` (a float), called once a point in ascending
+    // frequency, so that a correction that varies with frequency can walk its own table
+    // beside the points. Frequencies stay as they are.
+    template <typename Change> void ChangeLevels(Change&& change);
     // Bytes held for the points, for memory accounting.
     std::size_t CapacityBytes() const;
 
@@ -123,6 +127,15 @@ class SpectrumTrace final {
     std::size_t given_ = 0;        // points given by Set and EndAppend since the last Clear
     mutable bool changed_ = false; // since generation_ was taken
 };
+
+template <typename Change> void SpectrumTrace::ChangeLevels(Change&& change) {
+    Normalize();
+    // Told before the first level changes: a change that stops half-way (a callback that
+    // throws) has still changed the trace.
+    Changed();
+    for (std::size_t i = 0; i < sorted_; ++i)
+        points_[i].level = change(std::as_const(points_[i]));
+}
 
 // Asks for large pages in a room ahead of its writing (a hint to the system, which sets
 // up a page of 2 MiB in one step instead of 512 of 4 KiB each): each call tells up to

@@ -109,6 +109,118 @@ TEST(CorrectionTable, WriteThenReadAndList) {
     EXPECT_FALSE(FileExists(bare.path() + "/sysdata"));
 }
 
+// A table states its unit on a line of its own, anywhere in the file. The line is no
+// point: the reader of points alone gives what it gave before the unit existed.
+TEST(CorrectionTable, ReadsTheUnitLineWhereverItStands) {
+    const std::string name = "limitfilename=A\r\n";
+    const std::string p0 = "id=0 freq=1 level=10\r\n";
+    const std::string p1 = "id=1 freq=100 level=30\r\n";
+    const struct {
+        std::string text;
+        const char* unit;
+    } cases[] = {
+        {name + "unit=dBuV/m\r\n" + p0 + p1, "dBuV/m"},
+        {"unit=dBuA\n" + name + p0 + p1, "dBuA"},
+        {name + p0 + "unit=dBuV\r\n" + p1, "dBuV"},
+        {name + p0 + p1 + "unit=dBpT", "dBpT"}, // the last line, without a line end
+        {name + "unit= \tdB\xC2\xB5V/m \r\n" + p0 + p1, "dBuV/m"},
+        {name +
+             "unit=dB\xCE\xBC"
+             "A\r\n" +
+             p0 + p1,
+         "dBuA"},                                                         // the Greek letter
+        {name + "unit=dBuV\r\n" + p0 + p1 + "unit=dBuV/m\r\n", "dBuV/m"}, // the last wins
+        {name + p0 + p1, ""},
+        {name + "unit=\r\n" + p0 + p1, ""},
+        {name + " unit=dBuV/m\r\nUNIT=dBuV/m\r\nunits=dBuV/m\r\n" + p0 + p1, ""},
+    };
+    const Points points = {{0, 1.0f, 10.0f}, {1, 100.0f, 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CorrectionTableFile file = ReadCorrectionTableFileBuffer(c.text);
+        EXPECT_EQ(file.unit, c.unit);
+        EXPECT_EQ(file.points, points);
+        EXPECT_EQ(ReadCorrectionTableBuffer(c.text), points);
+    }
+    EXPECT_FALSE(ReadCorrectionTableFile("/no/such/file.tdr").has_value());
+}
+
+// The unit line follows the name; a table without a unit is written byte for byte as
+// it always was. A unit that would not read back as one line is not written.
+TEST(CorrectionTable, WritesTheUnitLineOnlyForATableWithAUnit) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    const std::string path = folder + "/sysdata/Ant.atd";
+    const std::vector<std::pair<std::string, std::string>> rows = {{"1", "10"}, {"100", "30"}};
+    const std::string points = "id=0 freq=1 level=10\r\nid=1 freq=100 level=30\r\n";
+
+    ASSERT_TRUE(WriteCorrectionTable(folder, kAvTransducer, "Ant", rows, "dBuV/m"));
+    EXPECT_EQ(ReadFileBytes(path), "limitfilename=Ant\r\nunit=dBuV/m\r\n" + points);
+    const std::optional<CorrectionTableFile> back = ReadCorrectionTableFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->unit, "dBuV/m");
+    EXPECT_EQ(back->points, (Points{{0, 1.0f, 10.0f}, {1, 100.0f, 30.0f}}));
+    EXPECT_EQ(ReadCorrectionTable(path), back->points);
+
+    for (const bool emptyUnit : {false, true}) {
+        SCOPED_TRACE(emptyUnit);
+        ASSERT_TRUE(emptyUnit ? WriteCorrectionTable(folder, kAvTransducer, "Ant", rows, "")
+                              : WriteCorrectionTable(folder, kAvTransducer, "Ant", rows));
+        EXPECT_EQ(ReadFileBytes(path), "limitfilename=Ant\r\n" + points);
+        EXPECT_EQ(ReadCorrectionTableFile(path)->unit, "");
+    }
+
+    for (const std::string& bad : {std::string("dBuV\r\nid=9 freq=1 level=99"),
+                                   std::string("dB\0uV", 5), std::string("dB\tuV")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(WriteCorrectionTable(folder, kAvTransducer, "Ant", rows, bad));
+        EXPECT_EQ(ReadFileBytes(path), "limitfilename=Ant\r\n" + points);
+    }
+}
+
+// A loaded transducer carries the unit of its file, and only that: a table that states
+// none leaves no unit of the one before it. A table read again after a save takes the
+// unit it has now.
+TEST(CorrectionTable, TransducersTakeTheUnitOfTheirFile) {
+    TempDir dir;
+    const std::string folder = dir.MakeWorkingFolder();
+    const std::string sysdata = folder + "/sysdata/";
+    WriteFileBytes(sysdata + "Ant.tdr", "limitfilename=Ant\r\nunit=dB\xC2\xB5V/m\r\n"
+                                        "id=0 freq=30 level=18\r\n");
+    WriteFileBytes(sysdata + "Plain.tdr", "limitfilename=Plain\r\nid=0 freq=30 level=18\r\n");
+    WriteFileBytes(sysdata + "Long.atd", "unit=" + std::string(30, 'u') + "\r\n");
+    WriteFileBytes(sysdata + "Probe.atd", "unit=dBuA\r\nid=0 freq=1 level=2\r\n");
+
+    MeasurementParams p{};
+    DataStore store;
+    SetTextField(p.transducerName, "Ant");
+    SetTextField(p.avTransducerName, "Probe");
+    EXPECT_FALSE(LoadTransducer(kPkQpTransducer, p, store, folder));
+    EXPECT_FALSE(LoadTransducer(kAvTransducer, p, store, folder));
+    EXPECT_EQ(GetTextField(store.pkqpTransducer.unit), "dBuV/m");
+    EXPECT_EQ(GetTextField(store.avTransducer.unit), "dBuA");
+
+    SetTextField(p.transducerName, "Plain");
+    SetTextField(p.avTransducerName, "Long");
+    EXPECT_FALSE(LoadTransducer(kPkQpTransducer, p, store, folder));
+    EXPECT_FALSE(LoadTransducer(kAvTransducer, p, store, folder));
+    EXPECT_EQ(GetTextField(store.pkqpTransducer.unit), "");
+    EXPECT_EQ(GetTextField(store.avTransducer.unit), std::string(19, 'u')); // cut to the field
+
+    // "Plain" is the chosen table and the one in force; a save gives it a unit.
+    TakeTablesAsChosen(p, store);
+    ASSERT_TRUE(WriteCorrectionTable(folder, kPkQpTransducer, "Plain", {{"30", "20"}}, "dBuA"));
+    EXPECT_TRUE(ReloadSavedTable(folder, kPkQpTransducer, "Plain", p, store));
+    EXPECT_EQ(GetTextField(store.pkqpTransducer.unit), "dBuA");
+    EXPECT_EQ(GetTextField(store.chosen.pkqpTransducer.unit), "dBuA");
+    EXPECT_EQ(store.pkqpTransducer.factor[0], 20.0f);
+    ASSERT_TRUE(WriteCorrectionTable(folder, kPkQpTransducer, "Plain", {{"30", "20"}}));
+    EXPECT_TRUE(ReloadSavedTable(folder, kPkQpTransducer, "Plain", p, store));
+    EXPECT_EQ(GetTextField(store.pkqpTransducer.unit), "");
+    EXPECT_EQ(GetTextField(store.chosen.pkqpTransducer.unit), "");
+    EXPECT_EQ(GetTextField(store.avTransducer.unit), std::string(19, 'u'));
+}
+
 TEST(CorrectionTable, AReadOnlyTableFileIsNotReplacedAndAPipeIsNotRead) {
     TempDir dir;
     const std::string folder = dir.MakeWorkingFolder();

@@ -1,6 +1,7 @@
 // The correction table editor: loading, adding and deleting rows, and writing the file.
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidgetItem>
 
@@ -26,6 +27,7 @@ class TableEditorTest : public ::testing::Test {
     }
     CEditableListCtrl& list() { return dialog->list(); }
     QLineEdit& nameField() { return *dialog->findChild<QLineEdit*>(QStringLiteral("tableName")); }
+    QLineEdit& unitField() { return *dialog->findChild<QLineEdit*>(QStringLiteral("unit")); }
     void Type(int row, int column, const char* text) {
         ClickCell(list(), row, column);
         CInPlaceEdit* edit = list().OpenEdit();
@@ -364,6 +366,76 @@ TEST_F(TableEditorTest, AFailedSaveKeepsTheTable) {
     EXPECT_EQ(messages.texts, std::vector<std::string>{"保存文件失败\nT.lmt：文件夹不存在"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(FileExists(folder + "/sysdata"));
+}
+
+// A table opened and saved states the unit it stated before, as the reader reads it,
+// unless the user changed it; a table without a unit stays without one. The field takes
+// no more than a loaded transducer keeps, but a longer unit read from a file goes back
+// whole.
+TEST_F(TableEditorTest, SavingATableKeepsItsUnitUnlessItWasChanged) {
+    const std::string longUnit(30, 'u');
+    const struct {
+        std::string unitLine; // in the file before
+        const char* typed;    // into the emptied field; none: left alone
+        std::string shown;    // in the field once opened
+        std::string written;  // the unit line of the file after
+    } cases[] = {
+        {"unit=dBuV/m\r\n", nullptr, "dBuV/m", "unit=dBuV/m\r\n"},
+        {"unit= dB\xC2\xB5V/m \r\n", nullptr, "dBuV/m", "unit=dBuV/m\r\n"},
+        {"", nullptr, "", ""},
+        {"unit=" + longUnit + "\r\n", nullptr, longUnit, "unit=" + longUnit + "\r\n"},
+        {"unit=dBuV\r\n",
+         "dB\xC2\xB5"
+         "A",
+         "dBuV", "unit=dBuA\r\n"},
+        {"unit=dBuV/m\r\n", "", "dBuV/m", ""},
+        {"", "abcdefghijklmnopqrstuvwxyz", "", "unit=abcdefghijklmnopqrs\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitLine + " / " + (c.typed ? c.typed : "(untouched)"));
+        WriteTable(folder, "Ant.tdr",
+                   "limitfilename=Ant\r\n" + c.unitLine + "id=0 freq=30 level=18\r\n");
+        Open("Ant", kPkQpTransducer);
+        EXPECT_EQ(unitField().text().toStdString(), c.shown);
+        Type(0, 2, "20");
+        if (c.typed) {
+            QTest::mouseClick(&unitField(), Qt::LeftButton);
+            unitField().selectAll();
+            QTest::keyClick(&unitField(), Qt::Key_Backspace);
+            TypeText(&unitField(), QString::fromUtf8(c.typed));
+        }
+        ClickButton(*dialog, "ok");
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(File("Ant.tdr"),
+                  "limitfilename=Ant\r\n" + c.written + "id=0 freq=30.000 level=20\r\n");
+    }
+}
+
+// The unit has its labelled field below the name; Enter there is OK, as in the name
+// field, and a renamed table takes the unit along.
+TEST_F(TableEditorTest, TheUnitFieldSitsBelowTheNameAndEnterThereIsOk) {
+    WriteTable(folder, "Old.atd", "limitfilename=Old\r\nunit=dBuA\r\nid=0 freq=1 level=2\r\n");
+    Open("Old", kAvTransducer);
+    const auto label = [this](const char* text) {
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(text))
+                return l->geometry();
+        ADD_FAILURE() << "no label " << text;
+        return QRect();
+    };
+    const QRect unitLabel = label("单位:");
+    EXPECT_EQ(unitLabel.left(), label("限值标准/传导因子名:").left());
+    EXPECT_GT(unitLabel.top(), nameField().geometry().bottom());
+    EXPECT_EQ(unitField().geometry().left(), nameField().geometry().left());
+    EXPECT_LT(unitField().geometry().bottom(), list().geometry().top());
+
+    nameField().setText(QStringLiteral("New"));
+    QTest::mouseClick(&unitField(), Qt::LeftButton);
+    QTest::keyClick(&unitField(), Qt::Key_Return);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(File("New.atd"), "limitfilename=New\r\nunit=dBuA\r\nid=0 freq=1.000 level=2.000\r\n");
 }
 
 // The settings keep 12 bytes of a name; the name field takes no more, so every table

@@ -1,8 +1,10 @@
 // The correction table reader on any bytes: the same points from a buffer and from a
 // file; one point for each line that begins with "id=", in file order, read as the C
 // library reads "id=%d freq=%f level=%f", with 0 for a number that is not there and
-// the point's place for an id that is not.
+// the point's place for an id that is not. The unit is the last "unit=" line's, and a
+// reader of the unit gives the same points as one of points alone.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,8 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "point " + std::to_string(i) + ": " + Describe(points[i]) +
                        " from the buffer, " + Describe((*fromFile)[i]) + " from the file");
 
+    const CorrectionTableFile withUnit = ReadCorrectionTableFileBuffer(text);
+    const auto withUnitFromFile = ReadCorrectionTableFile(WriteScratchFile("table.tdr", text));
+    FUZZ_CHECK(withUnitFromFile.has_value(), "the file cannot be read for its unit");
+    FUZZ_CHECK(withUnit.unit == withUnitFromFile->unit,
+               "unit \"" + Printable(withUnit.unit) + "\" from the buffer, \"" +
+                   Printable(withUnitFromFile->unit) + "\" from the file");
+    FUZZ_CHECK(withUnit.points.size() == points.size() &&
+                   std::equal(points.begin(), points.end(), withUnit.points.begin(), SamePoint),
+               "the reader of the unit gives other points");
+
+    std::string unit;
     std::size_t n = 0;
     bool walked = ForEachLine(text, [&](std::string_view line) {
+        if (line.substr(0, 5) == "unit=")
+            unit = TableUnit(line.substr(5));
         if (line.substr(0, 3) != "id=")
             return true;
         if (n >= points.size())
@@ -72,5 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     FUZZ_CHECK(walked && n == points.size(), std::to_string(points.size()) + " points from " +
                                                  std::to_string(n) + " point lines or more");
+    FUZZ_CHECK(!walked || unit == withUnit.unit, "unit \"" + Printable(withUnit.unit) +
+                                                     "\", the last unit line \"" + Printable(unit) +
+                                                     "\"");
     return 0;
 }

@@ -26,6 +26,8 @@ struct Filled {
         store.pkqpTransducer.freq[0] = 1.0f;
         store.pkqpTransducer.factor[99] = 1.0f;
         store.avTransducer.freq[0] = 1.0f;
+        SetTextField(store.pkqpTransducer.unit, "dBuV/m");
+        SetTextField(store.avTransducer.unit, "dBuA");
         TestHeader& h = store.testHeader;
         for (char* field : {h.operatorName, h.testorgan, h.eut, h.testplace, h.testtime,
                             h.limitLabel, h.transducerLabel, h.ttime, h.remark})
@@ -56,6 +58,7 @@ TEST(DataStore, ResetOnOpenEmptiesEverythingOfTheMeasurementShownBefore) {
     EXPECT_EQ(f.store.limits.limitFreq[0], 0.15f);
     EXPECT_EQ(f.store.pkqpTransducer.freq[0], 1.0f);
     EXPECT_EQ(f.store.avTransducer.freq[0], 1.0f);
+    EXPECT_EQ(GetTextField(f.store.pkqpTransducer.unit), "dBuV/m");
 }
 
 TEST(DataStore, ResetForTextFileAlsoEmptiesTheLimitsAndThePkQpTransducer) {
@@ -69,9 +72,12 @@ TEST(DataStore, ResetForTextFileAlsoEmptiesTheLimitsAndThePkQpTransducer) {
     EXPECT_EQ(f.store.limits.limitFreq[kTablePoints], 0.0f);
     EXPECT_EQ(f.store.pkqpTransducer.freq[0], 0.0f);
     EXPECT_EQ(f.store.pkqpTransducer.factor[99], 0.0f);
+    // The file's own factors do not take over the unit of the table they replace.
+    EXPECT_EQ(GetTextField(f.store.pkqpTransducer.unit), "");
     EXPECT_EQ(+f.params.rangeStep[3], 0.0);
     // Kept.
     EXPECT_EQ(f.store.avTransducer.freq[0], 1.0f);
+    EXPECT_EQ(GetTextField(f.store.avTransducer.unit), "dBuA");
     EXPECT_EQ(+f.params.startFreq, 0.15);
 }
 

@@ -197,6 +197,39 @@ TEST(SpectrumTrace, TellsEveryChangeOfItsPoints) {
     EXPECT_TRUE(changed(a));
 }
 
+// A correction by frequency sees the points in ascending order, parked ones sorted in
+// first, and changes only their levels; whatever was built from the old levels learns
+// of it.
+TEST(SpectrumTrace, ChangesLevelsPointByPointInAscendingFrequency) {
+    SpectrumTrace t;
+    t.Set(10.0f, 40.0f);
+    t.Set(1.0f, 30.0f); // parked
+    t.Set(100.0f, 50.0f);
+    t.Set(1.0f, 35.0f); // replaces the parked level
+    std::vector<float> seen;
+    t.ChangeLevels([&](const SpectrumTrace::Point& p) {
+        seen.push_back(p.freq);
+        return p.freq >= 100.0f ? p.level : p.level + p.freq;
+    });
+    EXPECT_EQ(seen, (std::vector<float>{1.0f, 10.0f, 100.0f}));
+    EXPECT_EQ(Contents(t), (std::vector<std::pair<float, float>>{
+                               {1.0f, 36.0f}, {10.0f, 50.0f}, {100.0f, 50.0f}}));
+    EXPECT_EQ(t.Replaced(), 1u);
+
+    // Nothing left to sort in: the change of the levels alone is told.
+    const std::uint64_t before = t.Generation();
+    t.ChangeLevels([](const SpectrumTrace::Point& p) { return p.level - 1.0f; });
+    EXPECT_NE(t.Generation(), before);
+    EXPECT_EQ(t.Find(10.0f), 49.0f);
+
+    SpectrumTrace empty;
+    empty.ChangeLevels([](const SpectrumTrace::Point&) -> float {
+        ADD_FAILURE() << "an empty trace has no level";
+        return 0.0f;
+    });
+    EXPECT_TRUE(empty.Empty());
+}
+
 // Sorting many parked points in on several threads gives what one thread gives: for
 // frequencies spread wide and packed close (fewer keys than buckets), repeats, both
 // zeros, negative ones, one frequency only, and sorted points before the parked ones
