@@ -451,6 +451,8 @@ void CMainFrame::RestoreSettingsNow() {
             SaveFailedText(failures.settingsFile->path, failures.settingsFile->errorNumber));
     if (failures.limitStandard)
         ShowMessage(failures.limitStandard->message, kAppTitle);
+    for (const TableLoadFailure& failure : failures.transducers)
+        ShowMessage(failure.message, kAppTitle);
     settingsRestored_ = true;
 }
 

@@ -407,6 +407,14 @@ std::optional<BatchCommand> ParseBatchArguments(int argc, char** argv, std::ostr
                 return std::nullopt;
             }
             c.limit = std::string(argv[++i]);
+        } else if (a == "--transducer" || a == "--av-transducer") {
+            std::optional<std::string>& into = a == "--transducer" ? c.transducer : c.avTransducer;
+            if (into || i + 1 >= argc || argv[i + 1][0] == '\0') {
+                err << "ravur: " << a << " takes the name of "
+                    << (a == "--transducer" ? "a PK/QP" : "an AV") << " transducer of sysdata\n";
+                return std::nullopt;
+            }
+            into = std::string(argv[++i]);
         } else if (a == kReferenceOption) {
             if (!TakeReference(argc, argv, i, c.references, err))
                 return std::nullopt;
@@ -625,6 +633,33 @@ bool OpenForCommand(const FileCommand& command, const std::string& workingFolder
     if (startUp.limitStandard && !command.limit)
         err << "ravur: cannot read limit standard " << Cp936ToUtf8(startUp.limitStandard->name)
             << ": " << startUp.limitStandard->reason << '\n';
+    // Transducers named on the command line are the choice for this command: the open
+    // puts them in force, and applies them where a file's levels are raw.
+    const struct {
+        TableKind kind;
+        const std::optional<std::string>& name;
+        const char* what;
+    } transducers[] = {{kPkQpTransducer, command.transducer, "transducer"},
+                       {kAvTransducer, command.avTransducer, "AV transducer"}};
+    for (const auto& t : transducers) {
+        if (!t.name) {
+            for (const TableLoadFailure& failure : startUp.transducers)
+                if (failure.kind == t.kind)
+                    err << "ravur: cannot read " << t.what << " " << Cp936ToUtf8(failure.name)
+                        << ": " << failure.reason << '\n';
+            continue;
+        }
+        const std::optional<std::string> name = Utf8ToCp936(*t.name);
+        std::optional<TableLoadFailure> unreadable;
+        if (!name || !ChooseTransducer(workingFolder, t.kind, *name, params, store, &unreadable)) {
+            if (unreadable)
+                err << "ravur: cannot read " << t.what << " " << *t.name << ": "
+                    << unreadable->reason << '\n';
+            else
+                err << "ravur: " << NoSuchTableMessage(t.what, *t.name, workingFolder) << '\n';
+            return false;
+        }
+    }
     opened = OpenMeasurementFileKeepingOnFailure(command.file, params, store);
     if (!opened.opened) {
         err << "ravur: cannot open " << command.file << ": " << opened.error << '\n';

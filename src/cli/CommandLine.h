@@ -27,6 +27,10 @@ struct FileCommand {
     // Judge by this standard of sysdata (its name as the settings list it, UTF-8)
     // instead of the file's own limit lines or the chosen standard; nothing is saved.
     std::optional<std::string> limit;
+    // The PK/QP and AV transducer tables of sysdata to choose for this command, in place
+    // of the settings' choice; nothing is saved.
+    std::optional<std::string> transducer;
+    std::optional<std::string> avTransducer;
     // Scans to compare the measurement with, in the order given: drawn in the report,
     // compared in the summary.
     std::vector<std::string> references;

@@ -403,6 +403,23 @@ bool PutStandardInForce(const std::string& folder, std::string_view name, DataSt
     return true;
 }
 
+bool ChooseTransducer(const std::string& folder, TableKind kind, std::string_view name,
+                      MeasurementParams& params, DataStore& store,
+                      std::optional<TableLoadFailure>* unreadable) {
+    const std::vector<std::string> listed = ListCorrectionTables(folder, kind);
+    if (kind == kLimitStandard || std::find(listed.begin(), listed.end(), name) == listed.end())
+        return false;
+    TableRead read = ReadTableOf(folder, kind, name);
+    if (!read.file) {
+        if (unreadable)
+            *unreadable = LoadFailure(kind, name, std::move(read.reason));
+        return false;
+    }
+    Refill(TableOf(store.chosen, kind), *read.file);
+    SetTextField(kind == kPkQpTransducer ? params.transducerName : params.avTransducerName, name);
+    return true;
+}
+
 void CompareFileLinesWithLibrary(const std::string& folder, DataStore& store) {
     LimitGrounds& grounds = store.limitGrounds;
     grounds.libraryDifference.reset();

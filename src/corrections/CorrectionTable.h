@@ -122,6 +122,14 @@ bool ReloadSavedTable(const std::string& folder, TableKind kind, std::string_vie
 bool PutStandardInForce(const std::string& folder, std::string_view name, DataStore& store,
                         std::optional<TableLoadFailure>* unreadable = nullptr);
 
+// Makes the PK/QP or AV transducer `name` of `folder`'s sysdata the chosen one of its
+// kind, for one command: an open puts it in force then. False, with nothing changed, when
+// the settings would not list it or it cannot be read; in the second case `unreadable`
+// (if given) receives why.
+bool ChooseTransducer(const std::string& folder, TableKind kind, std::string_view name,
+                      MeasurementParams& params, DataStore& store,
+                      std::optional<TableLoadFailure>* unreadable = nullptr);
+
 // Where the limit in force is the file's own lines and they carry the name of a standard
 // of `folder`'s sysdata: notes in the store's limit grounds by how much they differ from
 // it at most, where that is more than kSameLimitWithin; else notes nothing.

@@ -16,6 +16,11 @@ StartUpFailures RunSettingsStartUp(MeasurementParams& params, DataStore& store,
     if (asRead)
         *asRead = params;
     failures.limitStandard = LoadLimitStandard(params, store, folder);
+    // The transducers' names stay as the settings hold them whatever their files are.
+    MeasurementParams names = params;
+    for (TableKind kind : {kPkQpTransducer, kAvTransducer})
+        if (std::optional<TableLoadFailure> failure = LoadTransducer(kind, names, store, folder))
+            failures.transducers.push_back(std::move(*failure));
     TakeTablesAsChosen(params, store);
     return failures;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "corrections/CorrectionTable.h"
 #include "platform/FileIo.h"
@@ -20,11 +21,14 @@ enum class SettingsFile { ReadOnly, WriteBackWhenShort };
 struct StartUpFailures {
     std::optional<WriteFailure> settingsFile;
     std::optional<TableLoadFailure> limitStandard;
+    std::vector<TableLoadFailure> transducers; // the PK/QP one first
 };
 
 // The settings start-up of the program, run once: defaults, `param.bin` of the working
 // folder, defaults again (so the defaulted fields never come from the file), then the
-// limit standard named in the settings, which is then the chosen one and in force.
+// limit standard and the PK/QP and AV transducers named in the settings, which are then
+// the chosen ones and in force. A transducer that cannot be read keeps its name in the
+// settings (the choice stays the engineer's) and corrects nothing.
 // `asRead` (if given) receives the record as the file and the defaults made it, before
 // the limit standard was looked for: what a window that changes nothing would keep.
 StartUpFailures RunSettingsStartUp(MeasurementParams& params, DataStore& store,

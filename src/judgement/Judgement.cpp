@@ -244,6 +244,9 @@ void NameTheGrounds(const DataStore& store, Judgement& j) {
     j.transducer[1] = Utf8(store.namesInForce.avTransducerName);
     for (int k = 0; k < 2; ++k) {
         j.transducerUse[k] = store.transducerUse[k];
+        // A table applied is named as it was, whatever is in force since.
+        if (!store.transducerUse[k].name.empty())
+            j.transducer[k] = Cp936ToUtf8(store.transducerUse[k].name);
         if (j.transducerUse[k].kind == TransducerUse::Kind::Applied &&
             !j.transducerUse[k].uncovered.empty())
             j.transducerGap = true;

@@ -134,6 +134,7 @@ struct TransducerUse {
         NotApplied,  // the file states levels already corrected (a unit such as dBµV/m)
     };
     Kind kind = Kind::None;
+    std::string name;                      // the table's, as it was in force (code page 936)
     std::size_t corrected = 0;             // points whose levels it corrected
     std::vector<UncoveredRange> uncovered; // runs of points it does not reach, left as read
     // Its factor at a round frequency of the scan, for the texts that name it.

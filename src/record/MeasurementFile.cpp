@@ -1,7 +1,10 @@
 #include "record/MeasurementFile.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <new>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "record/MeasurementParams.h"
 #include "record/ReceiverText.h"
 #include "record/TextField.h"
+#include "record/Transducer.h"
 
 namespace {
 
@@ -129,6 +133,79 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
     return result;
 }
 
+// A unit as it is compared: blanks dropped, every spelling of µ as "u", in lower case.
+std::string UnitKey(std::string_view unit) {
+    std::string key;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const std::string_view rest = unit.substr(i);
+        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC")) {
+            key += 'u';
+            ++i;
+        } else if (rest[0] != ' ') {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+        }
+    }
+    return key;
+}
+
+// The frequency the texts name a table's factor at: a decade (0.1, 1, 10, 100 MHz ...)
+// near the middle of the trace in log f that the table covers, else the trace's first
+// point the table covers.
+std::optional<float> SampleFrequency(const SpectrumTrace& trace, const TransducerTable& table) {
+    const float first = trace[0].freq, last = trace[trace.Size() - 1].freq;
+    if (first > 0.0f) {
+        const double middle = std::round(std::log10(std::sqrt(double(first) * double(last))));
+        for (const double step : {0.0, -1.0, 1.0, -2.0, 2.0}) {
+            const auto decade = static_cast<float>(std::pow(10.0, middle + step));
+            if (decade >= first && decade <= last && TransducerFactorAt(table, decade))
+                return decade;
+        }
+    }
+    for (const auto& point : trace.Points())
+        if (TransducerFactorAt(table, point.freq))
+            return point.freq;
+    return std::nullopt;
+}
+
+// The transducer tables in force, added to the levels of a file whose levels are as the
+// receiver's input had them: the PK/QP table to the main trace, the AV table to the
+// average trace. A file that states its levels corrected (a field strength, a current)
+// takes none; where a table states the unit it converts to, the levels are in it then.
+void ApplyTransducersInForce(DataStore& store) {
+    const std::string stated = UnitKey(store.levelUnit);
+    const bool raw = stated.empty() || stated == "dbuv";
+    const std::string_view names[2] = {GetTextField(store.namesInForce.transducerName),
+                                       GetTextField(store.namesInForce.avTransducerName)};
+    std::string unit;
+    for (int k = 0; k < 2; ++k) {
+        const TransducerTable& table = k == 0 ? store.pkqpTransducer : store.avTransducer;
+        SpectrumTrace& trace = k == 0 ? store.scanTrace : store.avTrace;
+        TransducerUse& use = store.transducerUse[k];
+        use = TransducerUse{};
+        if (table.freq[0] == 0.0f || trace.Empty())
+            continue;
+        use.name = std::string(names[k]);
+        use.unit = GetTextField(table.unit);
+        if (!raw) {
+            use.kind = TransducerUse::Kind::NotApplied;
+            continue;
+        }
+        const TransducerApplied applied = ApplyTransducer(table, trace);
+        use.kind = TransducerUse::Kind::Applied;
+        use.corrected = applied.corrected;
+        for (const FrequencyRange& gap : applied.uncovered)
+            use.uncovered.push_back(UncoveredRange{gap.first, gap.last});
+        if (const std::optional<float> at = SampleFrequency(trace, table)) {
+            use.sampleFreq = *at;
+            use.sampleFactor = TransducerFactorAt(table, *at).value_or(0.0);
+        }
+        if (unit.empty())
+            unit = use.unit;
+    }
+    if (!unit.empty())
+        store.levelUnit = unit;
+}
+
 } // namespace
 
 void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& params,
@@ -149,9 +226,12 @@ void PutTablesInForceAfterOpen(bool receiverText, const MeasurementParams& param
     PutChoiceInForce(params, store, ownLimits, ownFactors);
     // A receiver's own file holds levels its receiver corrected: a table in force is named
     // with it, never added to them.
-    if (receiverText)
+    if (receiverText) {
         for (TransducerUse& use : store.transducerUse)
             use.kind = TransducerUse::Kind::InTheLevels;
+        return;
+    }
+    ApplyTransducersInForce(store);
 }
 
 OpenResult OpenMeasurementFile(const std::string& path, MeasurementParams& params,

@@ -310,6 +310,8 @@ TEST_F(MainFrameTest, FirstPaintRestoresTheSettingsOnceBeforeTheViewPaints) {
 TEST_F(MainFrameTest, ClosingWritesTheSettingsForTheNextStart) {
     WriteFileBytes(SysdataPath(folder_, "LIM.lmt"),
                    "limitfilename=LIM\nid=0 freq=0.15 level=66\nid=1 freq=30 level=60\n");
+    // The start-up reads the transducers the settings name, as it reads the standard.
+    WriteFileBytes(SysdataPath(folder_, "AVT.atd"), "limitfilename=AVT\nid=0 freq=0.15 level=1\n");
     MeasurementParams stored{};
     SetTextField(stored.limitName, "LIM");
     SetTextField(stored.avTransducerName, "AVT");
@@ -335,6 +337,7 @@ TEST_F(MainFrameTest, ClosingWritesTheSettingsForTheNextStart) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
         EXPECT_EQ(GetTextField(gParams.limitName), "LIM");
         EXPECT_EQ(gStore.limits.limitFreq[0], 0.15f);
+        EXPECT_EQ(gStore.chosen.avTransducer.factor[0], 1.0f);
         std::remove(ParamFile().c_str());
         // A change during the run, so that the close has something to write.
         app.GetMainFrame()->Command(kIdLevelTopDown)->trigger();

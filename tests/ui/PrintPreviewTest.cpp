@@ -20,15 +20,6 @@
 
 namespace {
 
-QString PdfText(const std::string& pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class PrintPreviewTest : public ShellTest {};
 
 TEST_F(PrintPreviewTest, TheMenuCommandPreviewsEverySheetAndPrintsThemWithTheFileName) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <QProcess>
 #include <QString>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,16 @@
 #include "platform/WorkingDirectory.h"
 #include "record/Globals.h"
 #include "support/TestSupport.h"
+
+// The text of a PDF file, as pdftotext lays it out.
+inline QString PdfText(const std::string& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 // A test of the program's shell: a fresh working folder with `sysdata` as the current
 // directory, zeroed records as at program start, settings in the temporary folder and

@@ -1,4 +1,4 @@
-#include "corrections/Transducer.h"
+#include "record/Transducer.h"
 
 #include <algorithm>
 #include <array>

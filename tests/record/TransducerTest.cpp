@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "corrections/Transducer.h"
 #include "record/DataStore.h"
 #include "record/Trace.h"
+#include "record/Transducer.h"
 
 namespace {
 
