@@ -81,7 +81,7 @@ void ConnectSettingsCommand(CMainFrame& frame, CRavurView& view) {
                          CSettingsDialog dialog(
                              gParams, gStore, workingDirectory,
                              [&view] {
-                                 view.RefreshFinalTestLists();
+                                 view.OnTablesInForceChanged();
                                  view.InvalidateAll();
                              },
                              &frame);

@@ -67,10 +67,12 @@ std::vector<TableLoadFailure> ApplyMeasurementSettings(MeasurementParams& params
     for (TableKind kind : kKinds)
         if (const std::optional<std::string>& name = selection[kind])
             SetTextField(NameField(params, kind), *name);
-    // The limit lines and the PK/QP factors are what the new tables make them, also
-    // when a name is now empty or its file is gone.
+    // The limit lines and the factors are what the new tables make them, also when a
+    // name is now empty or its file is gone: the AV factors too, which are added to the
+    // levels, and must not keep points of the table chosen before.
     store.limits = LimitTable{};
     store.pkqpTransducer = TransducerTable{};
+    store.avTransducer = TransducerTable{};
     std::vector<TableLoadFailure> failures;
     // A braced list is evaluated in order: the limit standard, then PK/QP, then AV.
     for (const std::optional<TableLoadFailure>& failure :

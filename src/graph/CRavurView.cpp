@@ -516,6 +516,14 @@ void CRavurView::OnClearReferences() {
     InvalidateGraph();
 }
 
+void CRavurView::OnTablesInForceChanged() {
+    // The levels shown were corrected by the tables of the open; a read of the file is
+    // the only way back to the levels as the file holds them.
+    if (TransducersChangedSinceOpen(gStore) && doc_ && doc_->ReloadDocument())
+        return; // the reload refreshed everything
+    RefreshFinalTestLists();
+}
+
 void CRavurView::RefreshFinalTestLists() {
     // The verdict is judged on the rows just listed, so the two never disagree.
     judgement_ = JudgeMeasurement(gStore);

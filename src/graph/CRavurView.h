@@ -73,6 +73,10 @@ class CRavurView final : public QWidget, public DocumentView, public ResultsBarH
     // table in force, and the status panel's verdict with them: after an open, a peak
     // search or a change of the limit standard.
     void RefreshFinalTestLists();
+    // After the tables in force changed (the settings confirmed, a table saved): a file
+    // whose levels take the transducers is read again, corrected by the tables now in
+    // force; the lists and the verdict are refreshed in every case.
+    void OnTablesInForceChanged();
     // Repaints the graph after a change that affects it.
     void InvalidateGraph() override;
     // The same after a change of the frequency or level range, whose labels may reach

@@ -1,6 +1,7 @@
 #include "record/DataStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -71,6 +72,17 @@ void PutChoiceInForce(const MeasurementParams& params, DataStore& store, bool ke
         store.pkqpTransducer = store.chosen.pkqpTransducer;
         SetTextField(store.namesInForce.transducerName, GetTextField(params.transducerName));
     }
+}
+
+bool TransducersChangedSinceOpen(const DataStore& store) {
+    const TransducerTable* inForce[2] = {&store.pkqpTransducer, &store.avTransducer};
+    for (int k = 0; k < 2; ++k) {
+        const TransducerUse& use = store.transducerUse[k];
+        if (use.kind != TransducerUse::Kind::InTheLevels &&
+            std::memcmp(&use.table, inForce[k], sizeof(TransducerTable)) != 0)
+            return true;
+    }
+    return false;
 }
 
 int ListedRowCount(const FinalTestTable& table, int column) {

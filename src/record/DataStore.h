@@ -134,7 +134,10 @@ struct TransducerUse {
         NotApplied,  // the file states levels already corrected (a unit such as dBµV/m)
     };
     Kind kind = Kind::None;
-    std::string name;                      // the table's, as it was in force (code page 936)
+    // The table as it was in force when the file was opened, and its name (code page
+    // 936): another table in force since asks for the file to be read again.
+    TransducerTable table{};
+    std::string name;
     std::size_t corrected = 0;             // points whose levels it corrected
     std::vector<UncoveredRange> uncovered; // runs of points it does not reach, left as read
     // Its factor at a round frequency of the scan, for the texts that name it.
@@ -186,6 +189,11 @@ struct DataStore {
     // settings' unit applies.
     std::string levelUnit;
 };
+
+// Whether the transducer tables in force are no longer those the levels shown were read
+// with: a file whose levels take them must be read again to show them corrected by the
+// tables now in force. Never for a receiver text file, whose levels take none.
+bool TransducersChangedSinceOpen(const DataStore& store);
 
 // Empties the first seven texts of a test header: everything but ttime and remark.
 void ClearHeaderTexts(TestHeader& header);

@@ -182,6 +182,7 @@ void ApplyTransducersInForce(DataStore& store) {
         SpectrumTrace& trace = k == 0 ? store.scanTrace : store.avTrace;
         TransducerUse& use = store.transducerUse[k];
         use = TransducerUse{};
+        use.table = table;
         if (table.freq[0] == 0.0f || trace.Empty())
             continue;
         use.name = std::string(names[k]);

@@ -133,9 +133,9 @@ TEST_F(SettingsDialogTest, ListsTheTablesAndSelectsTheStoredName) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
-// Choosing the empty item selects no table: its name is emptied, and the limit table
-// and the PK/QP transducer are left all zero (the graph loses its limit lines). The AV
-// transducer is only ever loaded over, never cleared.
+// Choosing the empty item selects no table: its name is emptied, and its table is left
+// all zero (the graph loses its limit lines, the levels their factors). The AV
+// transducer too: its factors are added to the average trace.
 TEST_F(SettingsDialogTest, TheEmptyItemEmptiesTheNameAndItsTable) {
     Table("L.lmt", 4);
     Table("P.tdr", 4);
@@ -159,8 +159,12 @@ TEST_F(SettingsDialogTest, TheEmptyItemEmptiesTheNameAndItsTable) {
         EXPECT_EQ(AllZero(&store.limits, sizeof store.limits), kind == kLimitStandard);
         EXPECT_EQ(AllZero(&store.pkqpTransducer, sizeof store.pkqpTransducer),
                   kind == kPkQpTransducer);
-        EXPECT_EQ(std::memcmp(&store.avTransducer, &loaded.avTransducer, sizeof store.avTransducer),
-                  0);
+        EXPECT_EQ(AllZero(&store.avTransducer, sizeof store.avTransducer), kind == kAvTransducer);
+        if (kind != kAvTransducer) {
+            EXPECT_EQ(
+                std::memcmp(&store.avTransducer, &loaded.avTransducer, sizeof store.avTransducer),
+                0);
+        }
     }
 }
 
@@ -392,7 +396,8 @@ TEST_F(SettingsDialogTest, ClosingWithoutOkChangesNothing) {
 // The logic behind OK, on its own: a group without a selection keeps its name; names
 // are cut to the 12 bytes their fields hold; the AV transducer is loaded over the old
 // one, whose later points stay behind a shorter table.
-TEST(ApplyMeasurementSettings, StoresTheSelectionAndLoadsOverTheAvTable) {
+// A shorter AV table chosen after a longer one keeps none of the longer one's points.
+TEST(ApplyMeasurementSettings, StoresTheSelectionAndLoadsTheAvTableAfresh) {
     TempDir dir;
     const std::string folder = dir.MakeWorkingFolder();
     MessageRecorder messages;
@@ -410,7 +415,7 @@ TEST(ApplyMeasurementSettings, StoresTheSelectionAndLoadsOverTheAvTable) {
     EXPECT_EQ(Name(params.limitName), "L");
     EXPECT_EQ(store.limits.limitLevel[0], 50.0f);
     EXPECT_EQ(Name(params.avTransducerName), "Short");
-    const float expected[] = {9, 2, 3, 0};
+    const float expected[] = {9, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(store.avTransducer.freq[i], expected[i]) << i;
     EXPECT_EQ(Name(params.transducerName), "ABCDEFGHIJKL");

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
 #include "cli/WorkingFolder.h"
+#include "corrections/CSettingsDialog.h"
 #include "graph/CRavurView.h"
 #include "panels/CStatusPanel.h"
 #include "record/MeasurementParams.h"
@@ -214,6 +216,31 @@ TEST_F(OneVerdictEverywhereTest, UnitsThatDoNotFitAndATransducerOnAnImport) {
     EXPECT_NE(info.find("transducer: none\nav transducer: LISN10 applied, +10.0 dB at 1 MHz\n"),
               std::string::npos)
         << info;
+}
+
+// A transducer chosen anew in the window: the file shown is read again, its levels then
+// corrected by the table now in force, not by both.
+TEST_F(OneVerdictEverywhereTest, AnotherTransducerChosenInTheWindowReadsTheFileAgain) {
+    WriteFileBytes(dir_.File("input.csv"),
+                   "Frequency [MHz],Peak [dBuV],Avg [dBuV]\n1,50,40\n2,50,40\n3,50,40\n");
+    Choose("CISPR32B-CE", "LISN10");
+    CRavurApp& app = Start(QString::fromStdString(dir_.File("input.csv")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+    QApplication::processEvents();
+    const auto& note = app.GetView()->statusPanel()->verdictNote();
+    EXPECT_EQ(gStore.avTrace.Find(1.0f), 50.0f);
+    EXPECT_EQ(note.headline, "结论: 不通过");
+    for (const auto& [table, level, headline] :
+         {std::tuple{"", 40.0f, "结论: 通过"}, std::tuple{"LISN10", 50.0f, "结论: 不通过"}}) {
+        SCOPED_TRACE(table);
+        // As the settings dialog confirms a choice, and calls the window back.
+        ApplyMeasurementSettings(gParams, gStore, folder_,
+                                 {std::nullopt, std::nullopt, std::string(table)});
+        app.GetView()->OnTablesInForceChanged();
+        QApplication::processEvents();
+        EXPECT_EQ(gStore.avTrace.Find(1.0f), level);
+        EXPECT_EQ(note.headline, headline);
+    }
 }
 
 } // namespace
