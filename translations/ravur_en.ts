@@ -1051,5 +1051,9 @@ Toggle Status Bar</translation>
         <source>依据: %1</source>
         <translation>Limit: %1</translation>
     </message>
+    <message>
+        <source>扫描最大超限 %1 dB</source>
+        <translation>scan over by %1 dB</translation>
+    </message>
 </context>
 </TS>

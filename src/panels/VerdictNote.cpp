@@ -92,7 +92,8 @@ void AddGrounds(const Judgement& j, VerdictNote& note) {
                              : RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描: 最大裕量 %1 dB @ %2 MHz"),
                          {SignedMarginShort(s.margin), Mhz(s.freq)}));
     }
-    for (int k = 0; k < 2; ++k)
+    // Where final tests were made, the points over a line none of them measured.
+    for (int k = 0; k < 2 && j.HasFinalTests(); ++k)
         if (j.scan[k].overNotMeasured > 0)
             g.push_back(Text(RAVUR_TRANSLATE_NOOP("VerdictNote", "%1 扫描超限未终测 @ %2 MHz"),
                              {ListName(k), Mhz(j.scan[k].notMeasuredFreq)}));
@@ -166,7 +167,8 @@ VerdictNote MakeVerdictNote(const Judgement& j) {
         note.where = std::string(ListName(row.column)) + ", " + row.cells[1] + " MHz";
     } else if (const int line = j.WorstScanLine(); line >= 0) {
         const ScanAgainstLine& s = j.scan[line];
-        note.what = Text(RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描最大裕量 %1 dB"),
+        note.what = Text(s.over ? RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描最大超限 %1 dB")
+                                : RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描最大裕量 %1 dB"),
                          {SignedMarginShort(s.margin)});
         note.where = std::string(ListName(line)) + ", " + Mhz(s.freq) + " MHz";
     }
