@@ -1055,5 +1055,9 @@ Toggle Status Bar</translation>
         <source>扫描最大超限 %1 dB</source>
         <translation>scan over by %1 dB</translation>
     </message>
+    <message>
+        <source>文件自带限值 %1 未采用</source>
+        <translation>the file's own lines %1 not used</translation>
+    </message>
 </context>
 </TS>

@@ -109,8 +109,10 @@ std::string BuildStatusText(const MeasurementParams& params, const TestHeader& h
     line(labels.measureTime, GetTextField(header.ttime), " ms");
     line(labels.limit, GetTextField(names.limitName));
     line(labels.transducer, GetTextField(names.transducerName));
-    // The AV transducer stands under the PK/QP one, past the width of its label.
-    line("                        ", GetTextField(names.avTransducerName));
+    // The AV transducer stands right under the PK/QP one, past the width of its label (a
+    // double-byte character as wide as two single ones): further out, the narrow panel
+    // would cut its name off.
+    line(std::string(labels.transducer.size(), ' '), GetTextField(names.avTransducerName));
 
     line(labels.organ, GetTextField(header.testorgan));
     line(labels.operatorName, GetTextField(header.operatorName));

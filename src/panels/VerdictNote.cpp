@@ -69,6 +69,9 @@ std::string LimitGround(const Judgement& j) {
 void AddGrounds(const Judgement& j, VerdictNote& note) {
     std::vector<std::string>& g = note.grounds;
     g.push_back(LimitGround(j));
+    if (j.fileLinesNotUsed)
+        g.push_back(Text(RAVUR_TRANSLATE_NOOP("VerdictNote", "文件自带限值 %1 未采用"),
+                         {*j.fileLinesNotUsed}));
     if (j.verdict == VerdictKind::NotJudged)
         return;
     if (j.libraryDifference)

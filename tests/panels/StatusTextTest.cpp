@@ -44,7 +44,7 @@ struct Records {
 const std::string kMiddle = " 测量时间: 30 ms\r\n"
                             " 限制标准: CISPR22B\r\n"
                             " 传导因子: LISN\r\n" +
-                            std::string(24, ' ') + "AVT\r\n" +
+                            std::string(11, ' ') + "AVT\r\n" +
                             " 测试单位:Lab\r\n"
                             " 测试人员:Li\r\n"
                             " 被测设备:Monitor\r\n"
@@ -75,7 +75,7 @@ TEST(StatusText, IsBuiltFromTheRecords) {
          " 测量时间:  ms\r\n"
          " 限制标准: \r\n"
          " 传导因子: \r\n" +
-             std::string(24, ' ') + "\r\n" +
+             std::string(11, ' ') + "\r\n" +
              " 测试单位:\r\n"
              " 测试人员:\r\n"
              " 被测设备:\r\n"
@@ -160,8 +160,8 @@ TEST(StatusText, AvTransducerStandsUnderThePkQpTransducer) {
     const std::string pkqp = " 传导因子: LISN-ENV216\r\n";
     const auto at = text.find(pkqp);
     ASSERT_NE(at, std::string::npos);
-    // Exactly 24 spaces: one more or one less would be another text.
-    EXPECT_EQ(text.substr(at + pkqp.size(), 24 + 11), std::string(24, ' ') + "AV-ENV216\r\n");
+    // Right under the name: as many spaces as the label is wide, a Chinese character two.
+    EXPECT_EQ(text.substr(at + pkqp.size(), 11 + 11), std::string(11, ' ') + "AV-ENV216\r\n");
 }
 
 TEST(StatusText, RemarkBreaksNeverSplitADoubleByteCharacter) {

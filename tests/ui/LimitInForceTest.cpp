@@ -120,8 +120,13 @@ TEST_F(LimitInForceTest, ConfirmingAnotherStandardRefreshesTheListsAtOnce) {
     });
     app.GetMainFrame()->Command(kIdMeasureSettings)->trigger();
 
-    // The lists show the class A limit and its margins, with no red mark left.
+    // The lists show the class A limit and its margins, with no red mark left; the panel
+    // names the limit in force and the file's own lines it took the place of.
     EXPECT_EQ(InForce(), "CISPR32A-CE");
+    const std::vector<std::string>& grounds = app.GetView()->statusPanel()->verdictNote().grounds;
+    ASSERT_GE(grounds.size(), 2u);
+    EXPECT_EQ(grounds[0], "依据: CISPR32A-CE (标准库)");
+    EXPECT_EQ(grounds[1], "文件自带限值 CISPR32B-CE 未采用");
     EXPECT_EQ(Cell(av, 1, 3), QStringLiteral("66.000"));
     EXPECT_EQ(Cell(av, 1, 4), QStringLiteral("-15.110"));
     for (QTableWidget* list : {app.GetView()->resultsBar()->qpList(), av})
