@@ -162,6 +162,13 @@ Records DefaultRecords() {
     return r;
 }
 
+MainDetector StatedDetector(std::int32_t code) {
+    return code == 0                ? MainDetector::Average
+           : code == 1              ? MainDetector::QuasiPeak
+           : code == 2 || code == 3 ? MainDetector::Peak
+                                    : MainDetector::Unknown;
+}
+
 bool SameFloat(float a, float b) {
     if (std::isnan(a) || std::isnan(b))
         return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);

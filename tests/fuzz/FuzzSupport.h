@@ -61,6 +61,9 @@ std::string RecordsDifference(const Records& a, const Records& b);
 
 // Same value, NaN included: equal bits, or both NaN with the same sign.
 bool SameFloat(float a, float b);
+// The main trace's detector a `detector:` line of this code states: 0 average,
+// 1 quasi-peak, 2 peak, 3 peak with average; no other code states one.
+MainDetector StatedDetector(std::int32_t code);
 bool SameDouble(double a, double b);
 
 // Reads fuzz bytes as the parts of a structured input; once the bytes run out, every

@@ -241,6 +241,8 @@ Records Expected(const Records& w) {
         ReadBack(h.remark, GetTextField(p.remark));
         h.detector = p.detectorMode;
     }
+    // The file always states its detector: the one written.
+    e.store.mainDetector = StatedDetector(h.detector);
     e.store.textHeaderLoaded = true;
     return e;
 }

@@ -58,13 +58,7 @@ Records Expected(const Records& before, const LinePattern* line, const ScanReadi
         if (r.matched == 1) {
             const auto code = static_cast<std::int32_t>(r.values[0]);
             e.store.testHeader.detector = code;
-            // 0 average, 1 quasi-peak, 2 peak, 3 peak with average; no other code states
-            // a detector.
-            using MainDetector = MainDetector;
-            e.store.mainDetector = code == 0                ? MainDetector::Average
-                                   : code == 1              ? MainDetector::QuasiPeak
-                                   : code == 2 || code == 3 ? MainDetector::Peak
-                                                            : MainDetector::Unknown;
+            e.store.mainDetector = StatedDetector(code);
         }
     }
     return e;
