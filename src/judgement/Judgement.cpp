@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "corrections/LimitLookup.h"
 #include "corrections/ShippedStandards.h"
 #include "platform/Cp936.h"
 #include "record/DataStore.h"
+#include "record/Parallel.h"
 #include "record/TextField.h"
 
 const char* VerdictWord(VerdictKind kind) {
@@ -130,20 +132,17 @@ ScanRange RangeOf(const DataStore& store) {
     return range;
 }
 
-ScanAgainstLine JudgeScan(const SpectrumTrace& trace, const LimitTable& limits, int line,
-                          const std::vector<double>& rowPlaces, const ScanRange& range) {
+ScanAgainstLine JudgeScan(std::span<const SpectrumTrace::Point> points, const LimitTable& limits,
+                          int line, const std::vector<double>& rowPlaces, const ScanRange& range) {
     ScanAgainstLine s;
     LimitWalk walk(limits, line);
-    bool first = true;
-    for (const auto& point : trace.Points()) {
+    for (const auto& point : points) {
         const double limit = walk.At(point.freq);
         // Where the line has no value, the point is not set against it.
         if (!(limit > 0) || !std::isfinite(limit) || !std::isfinite(point.level))
             continue;
         const double margin = point.level - limit;
-        ++s.compared;
-        if (first || margin > s.margin) {
-            first = false;
+        if (s.compared++ == 0 || margin > s.margin) {
             s.freq = point.freq;
             s.level = point.level;
             s.limit = limit;
@@ -154,12 +153,51 @@ ScanAgainstLine JudgeScan(const SpectrumTrace& trace, const LimitTable& limits, 
         const double at = range.logScale ? std::log(double(point.freq)) : double(point.freq);
         if (Near(rowPlaces, at, range.within))
             continue;
-        if (s.overNotMeasured == 0 || margin > s.notMeasuredMargin) {
+        if (s.overNotMeasured++ == 0 || margin > s.notMeasuredMargin) {
             s.notMeasuredFreq = point.freq;
             s.notMeasuredMargin = margin;
         }
-        ++s.overNotMeasured;
     }
+    return s;
+}
+
+// The judgement of the points after `into`'s joined to it: the worst of the two, of two
+// alike the lower frequency (the earlier part's).
+void Join(ScanAgainstLine& into, const ScanAgainstLine& part) {
+    if (part.compared > 0 && (into.compared == 0 || part.margin > into.margin)) {
+        into.freq = part.freq;
+        into.level = part.level;
+        into.limit = part.limit;
+        into.margin = part.margin;
+    }
+    if (part.overNotMeasured > 0 &&
+        (into.overNotMeasured == 0 || part.notMeasuredMargin > into.notMeasuredMargin)) {
+        into.notMeasuredFreq = part.notMeasuredFreq;
+        into.notMeasuredMargin = part.notMeasuredMargin;
+    }
+    into.compared += part.compared;
+    into.overNotMeasured += part.overNotMeasured;
+}
+
+// A trace of millions of points is judged in parts on the processors there are: a pass
+// over its points costs as much as reading them on one.
+constexpr std::size_t kPointsAPart = std::size_t{1} << 18;
+
+ScanAgainstLine JudgeTrace(const SpectrumTrace& trace, const LimitTable& limits, int line,
+                           const std::vector<double>& rowPlaces, const ScanRange& range) {
+    const std::span<const SpectrumTrace::Point> points = trace.Points();
+    const std::size_t parts =
+        std::clamp<std::size_t>(points.size() / kPointsAPart, 1, 4 * std::size_t{ReadingCpus()});
+    std::vector<ScanAgainstLine> judged(parts);
+    const std::size_t each = (points.size() + parts - 1) / parts;
+    RunOnThreads(ReadingCpus(), parts, [&](std::size_t k) {
+        const std::size_t from = std::min(points.size(), k * each);
+        const std::size_t to = std::min(points.size(), from + each);
+        judged[k] = JudgeScan(points.subspan(from, to - from), limits, line, rowPlaces, range);
+    });
+    ScanAgainstLine s;
+    for (const ScanAgainstLine& part : judged)
+        Join(s, part);
     s.over = s.compared > 0 && PointOver(s.margin);
     return s;
 }
@@ -342,8 +380,8 @@ Judgement JudgeMeasurement(const DataStore& store) {
         ScanAgainstLine& s = j.scan[line];
         const bool average = line == 1 && !store.avTrace.Empty();
         const std::vector<double> places = RowPlaces(j.rows[line], range.logScale);
-        s = JudgeScan(average ? store.avTrace : store.scanTrace, store.limits, LimitLineOf(line),
-                      places, range);
+        s = JudgeTrace(average ? store.avTrace : store.scanTrace, store.limits, LimitLineOf(line),
+                       places, range);
         s.fromAverageTrace = average;
     }
     WeighDetectors(store, j);

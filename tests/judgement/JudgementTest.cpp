@@ -3,9 +3,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "corrections/LimitLookup.h"
 #include "judgement/Judgement.h"
 #include "judgement/JudgementText.h"
 #include "record/DataStore.h"
@@ -313,6 +316,51 @@ TEST(Judgement, TheLimitIsNamedWithItsSource) {
     SetTextField(store.namesInForce.limitName, "CISPR32B-CE");
     EXPECT_EQ(LimitText(JudgeMeasurement(store)),
               "--limit CISPR32B-CE; the file's own lines Flat not used");
+}
+
+// A scan of a million points is judged in parts on several threads: the parts join into
+// what one pass over the points gives, the worst of equals at the lowest frequency.
+TEST(Judgement, AScanJudgedInPartsIsJudgedAsInOnePass) {
+    DataStore store = FlatLimits();
+    store.mainDetector = MainDetector::Peak;
+    constexpr int kPoints = 1'000'000;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> level(0.0f, 42.0f);
+    const std::span<SpectrumTrace::Point> room = store.scanTrace.BeginAppend(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        room[i] = {0.5f + 0.0001f * static_cast<float>(i), level(random)};
+    // Two points of the same worst margin, far apart: the lower one is the worst.
+    room[300'000].level = 45.0f;
+    room[900'000].level = 45.0f;
+    store.scanTrace.EndAppend(room.size(), true);
+    store.finalTests.rows[0].push_back({60.0f, 30.0f});
+
+    // One pass, the lookup at every point.
+    std::size_t compared = 0, overNotMeasured = 0;
+    double worst = -1e9;
+    float worstFreq = 0;
+    const double within = kMeasuredWithin * std::log(double(room[kPoints - 1].freq) / room[0].freq);
+    for (const auto& p : store.scanTrace.Points()) {
+        const double limit = LookupLimit(store.limits, p.freq, kQpLine);
+        if (!(limit > 0))
+            continue;
+        ++compared;
+        const double margin = p.level - limit;
+        if (margin > worst) {
+            worst = margin;
+            worstFreq = p.freq;
+        }
+        if (ListedAboveZero(margin) && std::abs(std::log(p.freq / 60.0)) > within)
+            ++overNotMeasured;
+    }
+    const Judgement j = JudgeMeasurement(store);
+    EXPECT_EQ(j.scan[0].compared, compared);
+    EXPECT_EQ(j.scan[0].margin, worst);
+    EXPECT_EQ(j.scan[0].freq, worstFreq);
+    EXPECT_EQ(j.scan[0].freq, room[300'000].freq);
+    EXPECT_EQ(j.scan[0].overNotMeasured, overNotMeasured);
+    EXPECT_EQ(j.scan[0].notMeasuredFreq, room[300'000].freq);
+    EXPECT_EQ(j.verdict, VerdictKind::Unknown);
 }
 
 } // namespace
