@@ -54,35 +54,13 @@ std::vector<std::string> Environment(const Folders& f) {
 // Starts the installed program in `folder` with `args`, its output into files beside
 // the folders of the test.
 pid_t Start(const Folders& f, const std::string& folder, const std::vector<std::string>& args) {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    std::vector<std::string> env = Environment(f);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = gRoot + "/usr/bin/ravur";
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = f.logs + "/out", err = f.logs + "/err";
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
-        ::chdir(folder.c_str()) != 0)
-        ::_exit(127);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+    std::vector<std::string> argv = {gRoot + "/usr/bin/ravur"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return StartProgram(argv, Environment(f), folder, f.logs);
 }
 
 int Wait(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WaitForProgram(child);
 }
 
 struct Result {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -107,6 +108,38 @@ FileSizeLimit::~FileSizeLimit() {
     lim.rlim_cur = static_cast<rlim_t>(oldSoft_);
     setrlimit(RLIMIT_FSIZE, &lim);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+int StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& folder, const std::string& logs) {
+    std::vector<std::string> argvText = argv, envText = env;
+    std::vector<char*> args, envp;
+    for (std::string& a : argvText)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out = logs + "/out", err = logs + "/err";
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+        ::chdir(folder.c_str()) != 0)
+        ::_exit(127);
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+}
+
+int WaitForProgram(int child) {
+    if (child < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string ReadFileBytes(const std::string& path) {

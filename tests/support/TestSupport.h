@@ -76,6 +76,14 @@ bool LimitMemoryToWhatIsUsedAnd(std::size_t headroom);
 // of a child process do not reach the test.
 bool AsOrdinaryUser(const std::function<bool()>& body);
 
+// Starts the program `argv[0]` with `argv` and only the environment `env`, in `folder`,
+// its standard output and error into the files `logs`/out and `logs`/err; its process
+// id, or -1 where it could not be started.
+int StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& folder, const std::string& logs);
+// Waits for a started program: its exit status, or 128 and the signal that ended it.
+int WaitForProgram(int child);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
