@@ -206,12 +206,15 @@ class NullDc final : public Dc {
 // from the place where the second sheet of a long report begins.
 class FinalTestTables final {
   public:
+    // The levels in `unit`, the limit in `limitUnit`: a standard's own, where it knows
+    // one, whatever the levels are in.
     FinalTestTables(Dc& dc, const DataStore& store, int d, Sheets& sheets, GdiHandle separatorPen,
-                    GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit)
+                    GdiHandle sectionFont, GdiHandle bodyFont, const std::string& unit,
+                    const std::string& limitUnit)
         : dc_(dc), store_(store), d_(d), sheets_(sheets), separatorPen_(separatorPen),
           sectionFont_(sectionFont), bodyFont_(bodyFont),
           levelHeading_(TrText("ReportPage", "lev(") + unit + ")"),
-          limitHeading_(TrText("ReportPage", "Lim(") + unit + ")") {}
+          limitHeading_(TrText("ReportPage", "Lim(") + limitUnit + ")") {}
 
     // The separator and label of the section, at the top `top` of the tables' room.
     void Section(int top) {
@@ -312,7 +315,8 @@ void DrawTablesPart(Dc& dc, const PlotView& view, const Judgement& judgement, in
 
     const bool haveQp = !judgement.rows[0].empty();
     const bool haveAv = !judgement.rows[1].empty();
-    FinalTestTables tables(dc, store, d, sheets, separatorPen, sectionFont, bodyFont, unit);
+    FinalTestTables tables(dc, store, d, sheets, separatorPen, sectionFont, bodyFont, unit,
+                           judgement.limitUnit.value_or(unit));
     if (haveQp || haveAv)
         tables.Section(top);
     // Where the next quasi-peak row would stand; the average heading keeps a free row.

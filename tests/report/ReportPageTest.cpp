@@ -501,6 +501,13 @@ TEST(ReportPage, DetectorAndUnitNames) {
     Drawn drawn(r, 0);
     EXPECT_EQ(drawn.At(50, 240), std::vector<std::string>{"dBuV/m"});
     EXPECT_EQ(drawn.At(280, 600), std::vector<std::string>{"lev(dBuV/m)"});
+    EXPECT_EQ(drawn.At(430, 600), std::vector<std::string>{"Lim(dBuV/m)"});
+    // A shipped standard knows its own unit: its limit is not written in the levels'.
+    SetTextField(r.store.namesInForce.limitName, "CISPR32B-CE");
+    r.store.levelUnit = "dBuA";
+    Drawn probe(r, 0);
+    EXPECT_EQ(probe.At(280, 600), std::vector<std::string>{"lev(dBuA)"});
+    EXPECT_EQ(probe.At(430, 600), std::vector<std::string>{"Lim(dBuV)"});
 }
 
 // Limits and margins are printed as the lookup answers, on the line of each table; a row
