@@ -1041,7 +1041,7 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source>扫描最大裕量 %1 dB</source>
-        <translation>scan worst margin %1 dB</translation>
+        <translation type="vanished">scan worst margin %1 dB</translation>
     </message>
     <message>
         <source>(未命名)</source>
@@ -1053,11 +1053,11 @@ Toggle Status Bar</translation>
     </message>
     <message>
         <source>扫描最大超限 %1 dB</source>
-        <translation>scan over by %1 dB</translation>
+        <translation type="vanished">scan over by %1 dB</translation>
     </message>
     <message>
         <source>文件自带限值 %1 未采用</source>
-        <translation>the file's own lines %1 not used</translation>
+        <translation>the file&apos;s own lines %1 not used</translation>
     </message>
 </context>
 </TS>

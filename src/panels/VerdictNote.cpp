@@ -85,10 +85,10 @@ void AddGrounds(const Judgement& j, VerdictNote& note) {
         g.push_back(Text(
             RAVUR_TRANSLATE_NOOP("VerdictNote", "未判定: %1 行 (%2)"),
             {std::to_string(j.notJudged.size()), NotJudgedGroup(j.notJudged.front().notJudged)}));
-    // With final tests the scan is a ground of its own; without, it is what the
-    // verdict rests on, shown above.
+    // The scan's worst point: with final tests a ground of its own, without them what
+    // the verdict rests on.
     const int line = j.WorstScanLine();
-    if (j.HasFinalTests() && line >= 0) {
+    if (line >= 0) {
         const ScanAgainstLine& s = j.scan[line];
         g.push_back(Text(s.over
                              ? RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描: 最大超限 %1 dB @ %2 MHz")
@@ -168,12 +168,6 @@ VerdictNote MakeVerdictNote(const Judgement& j) {
                     : noLevel ? Text(RAVUR_TRANSLATE_NOOP("VerdictNote", "电平值无效"))
                               : NotJudgedGroup(row.notJudged);
         note.where = std::string(ListName(row.column)) + ", " + row.cells[1] + " MHz";
-    } else if (const int line = j.WorstScanLine(); line >= 0) {
-        const ScanAgainstLine& s = j.scan[line];
-        note.what = Text(s.over ? RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描最大超限 %1 dB")
-                                : RAVUR_TRANSLATE_NOOP("VerdictNote", "扫描最大裕量 %1 dB"),
-                         {SignedMarginShort(s.margin)});
-        note.where = std::string(ListName(line)) + ", " + Mhz(s.freq) + " MHz";
     }
     AddGrounds(j, note);
     return note;

@@ -29,6 +29,7 @@ namespace {
 struct Outputs {
     int checkStatus = 0;
     std::string check, info, json, csv, pdf, window;
+    std::vector<std::string> windowGrounds;
 };
 
 class OneVerdictEverywhereTest : public ShellTest {
@@ -105,6 +106,7 @@ class OneVerdictEverywhereTest : public ShellTest {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
         QApplication::processEvents();
         const std::string headline = app.GetView()->statusPanel()->verdictNote().headline;
+        o.windowGrounds = app.GetView()->statusPanel()->verdictNote().grounds;
         const std::pair<const char*, const char*> words[] = {{"结论: 通过", "PASS"},
                                                              {"结论: 不通过", "FAIL"},
                                                              {"结论: 无法判定", "UNKNOWN"},
@@ -116,7 +118,7 @@ class OneVerdictEverywhereTest : public ShellTest {
         return o;
     }
 
-    void Expect(const std::string& file, const std::string& verdict, const std::string& reason) {
+    Outputs Expect(const std::string& file, const std::string& verdict, const std::string& reason) {
         const Outputs o = Judge(file);
         EXPECT_EQ(o.check, verdict);
         EXPECT_EQ(o.info, verdict);
@@ -127,6 +129,7 @@ class OneVerdictEverywhereTest : public ShellTest {
         EXPECT_EQ(o.checkStatus, verdict == "PASS" ? 0 : verdict == "none" ? 4 : 3);
         const std::string info = Run({"--info", file});
         EXPECT_EQ(LineOf("\n" + info, "verdict reason: "), reason) << info;
+        return o;
     }
 
     // A receiver text file of a peak and an average scan from 0.15 to 30 MHz, the peak at
@@ -163,8 +166,12 @@ TEST_F(OneVerdictEverywhereTest, RowsBeyondTheHundredthAndOutsideTheBands) {
 TEST_F(OneVerdictEverywhereTest, AScanOverTheLimitWithoutFinalTests) {
     Choose("CISPR32B-CE");
     SCOPED_TRACE("over at its first point");
-    Expect(Scan("edge.bsa", 70, 30, ""), "UNKNOWN",
-           "scan over the QP limit by +4.0 dB at 0.150 MHz: final measurement needed");
+    const Outputs edge =
+        Expect(Scan("edge.bsa", 70, 30, ""), "UNKNOWN",
+               "scan over the QP limit by +4.0 dB at 0.150 MHz: final measurement needed");
+    EXPECT_EQ(edge.windowGrounds, (std::vector<std::string>{"依据: CISPR32B-CE (标准库)",
+                                                            "扫描: 最大超限 +4.0 dB @ 0.150 MHz",
+                                                            "扫描超限, 需要终测"}));
     SCOPED_TRACE("below, a peak scan");
     Expect(Scan("below.bsa", 30, 30, ""), "PASS", "scan below the limits");
     SCOPED_TRACE("the radiated record file");
