@@ -1,7 +1,6 @@
 #include "judgement/Judgement.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <span>
 
@@ -60,24 +59,6 @@ namespace {
 
 template <std::size_t N> std::string Utf8(const char (&field)[N]) {
     return Cp936ToUtf8(GetTextField(field));
-}
-
-// A unit as it is compared: blanks dropped, every spelling of µ as "u", in lower case.
-std::string UnitKey(std::string_view unit) {
-    std::string key;
-    for (std::size_t i = 0; i < unit.size(); ++i) {
-        const std::string_view rest = unit.substr(i);
-        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC") ||
-            rest.starts_with("\xA6\xCC")) { // UTF-8 micro and mu, mu of code page 936
-            key += 'u';
-            ++i;
-        } else if (rest[0] == '\xB5') {
-            key += 'u';
-        } else if (rest[0] != ' ') {
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
-        }
-    }
-    return key;
 }
 
 // The points of the final-test rows of one list, as the logarithms of their frequencies
@@ -179,27 +160,39 @@ void Join(ScanAgainstLine& into, const ScanAgainstLine& part) {
     into.overNotMeasured += part.overNotMeasured;
 }
 
-// A trace of millions of points is judged in parts on the processors there are: a pass
-// over its points costs as much as reading them on one.
-constexpr std::size_t kPointsAPart = std::size_t{1} << 18;
+// A scan of millions of points is judged in parts on the processors there are: a pass
+// over its points on one costs as much as reading them on all.
+constexpr std::size_t kPointsAPart = std::size_t{1} << 16;
 
-ScanAgainstLine JudgeTrace(const SpectrumTrace& trace, const LimitTable& limits, int line,
-                           const std::vector<double>& rowPlaces, const ScanRange& range) {
-    const std::span<const SpectrumTrace::Point> points = trace.Points();
-    const std::size_t parts =
-        std::clamp<std::size_t>(points.size() / kPointsAPart, 1, 4 * std::size_t{ReadingCpus()});
-    std::vector<ScanAgainstLine> judged(parts);
-    const std::size_t each = (points.size() + parts - 1) / parts;
-    RunOnThreads(ReadingCpus(), parts, [&](std::size_t k) {
-        const std::size_t from = std::min(points.size(), k * each);
-        const std::size_t to = std::min(points.size(), from + each);
-        judged[k] = JudgeScan(points.subspan(from, to - from), limits, line, rowPlaces, range);
+// What one part of a trace is set against: the points and the line.
+struct ScanPart {
+    std::span<const SpectrumTrace::Point> points;
+    int line = 0;
+    const std::vector<double>* rowPlaces = nullptr;
+};
+
+// Both lines' scans, in parts on threads, each joined in the order of its points.
+void JudgeScans(const DataStore& store, const ScanRange& range,
+                const std::vector<double> (&rowPlaces)[2], ScanAgainstLine (&scans)[2]) {
+    std::vector<ScanPart> parts;
+    for (int line = 0; line < 2; ++line) {
+        const SpectrumTrace& trace =
+            line == 1 && !store.avTrace.Empty() ? store.avTrace : store.scanTrace;
+        const std::span<const SpectrumTrace::Point> points = trace.Points();
+        for (std::size_t from = 0; from < points.size(); from += kPointsAPart)
+            parts.push_back({points.subspan(from, std::min(kPointsAPart, points.size() - from)),
+                             line, &rowPlaces[line]});
+    }
+    std::vector<ScanAgainstLine> judged(parts.size());
+    RunOnThreads(ReadingCpus(), parts.size(), [&](std::size_t k) {
+        const ScanPart& part = parts[k];
+        judged[k] =
+            JudgeScan(part.points, store.limits, LimitLineOf(part.line), *part.rowPlaces, range);
     });
-    ScanAgainstLine s;
-    for (const ScanAgainstLine& part : judged)
-        Join(s, part);
-    s.over = s.compared > 0 && PointOver(s.margin);
-    return s;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        Join(scans[parts[k].line], judged[k]);
+    for (ScanAgainstLine& s : scans)
+        s.over = s.compared > 0 && PointOver(s.margin);
 }
 
 // A stated bandwidth narrower than the CISPR one of a band its range reaches into.
@@ -275,8 +268,9 @@ void NameTheGrounds(const DataStore& store, Judgement& j) {
         j.limitUnit = std::string(*unit);
     if (!store.levelUnit.empty())
         j.levelUnit = store.levelUnit;
-    j.levelsFromDbm = store.import.levelUnit == "dBm" && UnitKey(store.levelUnit) == "dbuv";
-    j.unitMismatch = j.limitUnit && j.levelUnit && UnitKey(*j.limitUnit) != UnitKey(*j.levelUnit);
+    j.levelsFromDbm = store.import.levelUnit == "dBm" && LevelUnitKey(store.levelUnit) == "dbuv";
+    j.unitMismatch =
+        j.limitUnit && j.levelUnit && LevelUnitKey(*j.limitUnit) != LevelUnitKey(*j.levelUnit);
 
     j.transducer[0] = Utf8(store.namesInForce.transducerName);
     j.transducer[1] = Utf8(store.namesInForce.avTransducerName);
@@ -376,14 +370,10 @@ Judgement JudgeMeasurement(const DataStore& store) {
         return j;
     }
     const ScanRange range = RangeOf(store);
-    for (int line = 0; line < 2; ++line) {
-        ScanAgainstLine& s = j.scan[line];
-        const bool average = line == 1 && !store.avTrace.Empty();
-        const std::vector<double> places = RowPlaces(j.rows[line], range.logScale);
-        s = JudgeTrace(average ? store.avTrace : store.scanTrace, store.limits, LimitLineOf(line),
-                       places, range);
-        s.fromAverageTrace = average;
-    }
+    const std::vector<double> places[2] = {RowPlaces(j.rows[0], range.logScale),
+                                           RowPlaces(j.rows[1], range.logScale)};
+    JudgeScans(store, range, places, j.scan);
+    j.scan[1].fromAverageTrace = !store.avTrace.Empty();
     WeighDetectors(store, j);
     j.narrowBandwidth = FindNarrowBandwidth(store);
     Decide(j);

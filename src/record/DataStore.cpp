@@ -1,6 +1,7 @@
 #include "record/DataStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -83,6 +84,23 @@ bool TransducersChangedSinceOpen(const DataStore& store) {
             return true;
     }
     return false;
+}
+
+std::string LevelUnitKey(std::string_view unit) {
+    std::string key;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const std::string_view rest = unit.substr(i);
+        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC") ||
+            rest.starts_with("\xA6\xCC")) {
+            key += 'u';
+            ++i;
+        } else if (rest[0] == '\xB5') {
+            key += 'u';
+        } else if (rest[0] != ' ') {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+        }
+    }
+    return key;
 }
 
 int ListedRowCount(const FinalTestTable& table, int column) {

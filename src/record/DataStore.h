@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/Trace.h"
@@ -194,6 +195,10 @@ struct DataStore {
 // with: a file whose levels take them must be read again to show them corrected by the
 // tables now in force. Never for a receiver text file, whose levels take none.
 bool TransducersChangedSinceOpen(const DataStore& store);
+
+// A level unit as units are compared: blanks dropped, every spelling of µ as "u" (UTF-8
+// micro and mu, ISO-8859-1, code page 936's mu), in lower case: "dBµV/m" is "dbuv/m".
+std::string LevelUnitKey(std::string_view unit);
 
 // Empties the first seven texts of a test header: everything but ttime and remark.
 void ClearHeaderTexts(TestHeader& header);

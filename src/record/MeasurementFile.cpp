@@ -1,7 +1,6 @@
 #include "record/MeasurementFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -133,21 +132,6 @@ OpenResult Read(MeasurementContent content, std::span<const unsigned char> head,
     return result;
 }
 
-// A unit as it is compared: blanks dropped, every spelling of µ as "u", in lower case.
-std::string UnitKey(std::string_view unit) {
-    std::string key;
-    for (std::size_t i = 0; i < unit.size(); ++i) {
-        const std::string_view rest = unit.substr(i);
-        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC")) {
-            key += 'u';
-            ++i;
-        } else if (rest[0] != ' ') {
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
-        }
-    }
-    return key;
-}
-
 // The frequency the texts name a table's factor at: a decade (0.1, 1, 10, 100 MHz ...)
 // near the middle of the trace in log f that the table covers, else the trace's first
 // point the table covers.
@@ -172,7 +156,7 @@ std::optional<float> SampleFrequency(const SpectrumTrace& trace, const Transduce
 // average trace. A file that states its levels corrected (a field strength, a current)
 // takes none; where a table states the unit it converts to, the levels are in it then.
 void ApplyTransducersInForce(DataStore& store) {
-    const std::string stated = UnitKey(store.levelUnit);
+    const std::string stated = LevelUnitKey(store.levelUnit);
     const bool raw = stated.empty() || stated == "dbuv";
     const std::string_view names[2] = {GetTextField(store.namesInForce.transducerName),
                                        GetTextField(store.namesInForce.avTransducerName)};
