@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double SlopeLevel(double f0, double level0, double f1, double level1, double f) {
     // The standards write their slopes as straight lines over log f. Frequencies that are
@@ -103,9 +104,7 @@ LimitWalk::LimitWalk(const LimitTable& table, int line) : table_(table), line_(l
     edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
 }
 
-double LimitWalk::At(float f) {
-    if (!ordered_ || std::isnan(f))
-        return LookupLimit(table_, f, line_);
+void LimitWalk::MoveTo(float f) {
     // The place of f among the table's frequencies: how many lie at or below it, and
     // whether it is one of them. Rising frequencies move it on a step at a time.
     std::size_t above = place_;
@@ -123,7 +122,43 @@ double LimitWalk::At(float f) {
         kind_ = at.kind;
         point_ = at.i;
     }
+}
+
+double LimitWalk::At(float f) {
+    if (!ordered_ || std::isnan(f))
+        return LookupLimit(table_, f, line_);
+    MoveTo(f);
     return LevelAt(table_, Located{static_cast<Located::Kind>(kind_), point_}, f);
+}
+
+LimitStretch LimitWalk::StretchAt(float f) {
+    LimitStretch s;
+    if (!ordered_ || std::isnan(f)) {
+        s.kind = LimitStretch::Unsorted;
+        s.single = true;
+        return s;
+    }
+    MoveTo(f);
+    s.single = region_ % 2 == 1;
+    s.below = place_ < edges_.size() ? edges_[place_] : std::numeric_limits<float>::infinity();
+    const float* F = table_.limitFreq;
+    const float* L = table_.limitLevel;
+    switch (static_cast<Located::Kind>(kind_)) {
+    case Located::Level:
+        s.kind = LimitStretch::Level;
+        s.level = L[point_];
+        break;
+    case Located::Slope:
+        s.kind = LimitStretch::Slope;
+        s.f0 = F[point_ - 1];
+        s.level0 = L[point_ - 1];
+        s.f1 = F[point_ + 1];
+        s.level1 = L[point_];
+        break;
+    case Located::None:
+        break;
+    }
+    return s;
 }
 
 std::optional<double> LargestLimitDifference(const LimitTable& a, const LimitTable& b) {

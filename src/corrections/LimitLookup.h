@@ -43,10 +43,34 @@ LimitLineSpan LineSpan(const LimitTable& table, int line);
 // LookupLimit over many frequencies, as a trace's points in order ask it: the same
 // answers, each found in constant time while the frequencies rise (any order is
 // answered right, only slower). The table must outlive the walk and stay as it is.
+// A stretch of frequencies where the lookup of a line answers in one way: a level that
+// holds all through it, one slope, or no limit.
+struct LimitStretch {
+    enum Kind {
+        None,
+        Level,
+        Slope,
+        Unsorted, // a table whose frequencies cannot be sorted: ask LimitWalk::At
+    };
+    Kind kind = None;
+    double level = 0;                              // a Level's
+    double f0 = 0, level0 = 0, f1 = 0, level1 = 0; // a Slope's, as SlopeLevel takes them
+    // The stretch is the one frequency asked (a frequency of the table), or it holds
+    // every frequency from the one asked up to `below` (not included).
+    bool single = false;
+    float below = 0.0f;
+    // The limit at `f` of the stretch, exactly as LookupLimit answers it.
+    double At(float f) const {
+        return kind == Slope ? SlopeLevel(f0, level0, f1, level1, f) : level;
+    }
+};
+
 class LimitWalk final {
   public:
     LimitWalk(const LimitTable& table, int line);
     double At(float f);
+    // The stretch that holds `f`, from `f` on.
+    LimitStretch StretchAt(float f);
 
   private:
     const LimitTable& table_;
@@ -60,4 +84,7 @@ class LimitWalk final {
     std::size_t place_ = 0;
     int kind_ = 0;
     int point_ = 0;
+
+    // Moves to the region of `f`: the edges at or below it, and whether it is one.
+    void MoveTo(float f);
 };

@@ -113,35 +113,6 @@ ScanRange RangeOf(const DataStore& store) {
     return range;
 }
 
-ScanAgainstLine JudgeScan(std::span<const SpectrumTrace::Point> points, const LimitTable& limits,
-                          int line, const std::vector<double>& rowPlaces, const ScanRange& range) {
-    ScanAgainstLine s;
-    LimitWalk walk(limits, line);
-    for (const auto& point : points) {
-        const double limit = walk.At(point.freq);
-        // Where the line has no value, the point is not set against it.
-        if (!(limit > 0) || !std::isfinite(limit) || !std::isfinite(point.level))
-            continue;
-        const double margin = point.level - limit;
-        if (s.compared++ == 0 || margin > s.margin) {
-            s.freq = point.freq;
-            s.level = point.level;
-            s.limit = limit;
-            s.margin = margin;
-        }
-        if (!PointOver(margin))
-            continue;
-        const double at = range.logScale ? std::log(double(point.freq)) : double(point.freq);
-        if (Near(rowPlaces, at, range.within))
-            continue;
-        if (s.overNotMeasured++ == 0 || margin > s.notMeasuredMargin) {
-            s.notMeasuredFreq = point.freq;
-            s.notMeasuredMargin = margin;
-        }
-    }
-    return s;
-}
-
 // The judgement of the points after `into`'s joined to it: the worst of the two, of two
 // alike the lower frequency (the earlier part's).
 void Join(ScanAgainstLine& into, const ScanAgainstLine& part) {
@@ -158,6 +129,93 @@ void Join(ScanAgainstLine& into, const ScanAgainstLine& part) {
     }
     into.compared += part.compared;
     into.overNotMeasured += part.overNotMeasured;
+}
+
+// A point of the scan set against its limit.
+void Take(ScanAgainstLine& s, const SpectrumTrace::Point& point, double limit,
+          const std::vector<double>& rowPlaces, const ScanRange& range) {
+    // Where the line has no value, the point is not set against it.
+    if (!(limit > 0) || !std::isfinite(limit) || !std::isfinite(point.level))
+        return;
+    const double margin = point.level - limit;
+    if (s.compared++ == 0 || margin > s.margin) {
+        s.freq = point.freq;
+        s.level = point.level;
+        s.limit = limit;
+        s.margin = margin;
+    }
+    if (!PointOver(margin))
+        return;
+    const double at = range.logScale ? std::log(double(point.freq)) : double(point.freq);
+    if (Near(rowPlaces, at, range.within))
+        return;
+    if (s.overNotMeasured++ == 0 || margin > s.notMeasuredMargin) {
+        s.notMeasuredFreq = point.freq;
+        s.notMeasuredMargin = margin;
+    }
+}
+
+// Points of a stretch where one level holds: only the highest of them can be the worst,
+// and only where it is over do the others need a look of their own.
+void TakeLevel(ScanAgainstLine& s, std::span<const SpectrumTrace::Point> points, double limit,
+               const std::vector<double>& rowPlaces, const ScanRange& range) {
+    if (!(limit > 0) || !std::isfinite(limit))
+        return;
+    std::size_t highest = points.size(), finite = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!std::isfinite(points[k].level))
+            continue;
+        ++finite;
+        if (highest == points.size() || points[k].level > points[highest].level)
+            highest = k;
+    }
+    if (finite == 0)
+        return;
+    if (!PointOver(points[highest].level - limit)) {
+        ScanAgainstLine one;
+        Take(one, points[highest], limit, rowPlaces, range);
+        one.compared = finite;
+        Join(s, one);
+        return;
+    }
+    for (const auto& point : points)
+        Take(s, point, limit, rowPlaces, range);
+}
+
+ScanAgainstLine JudgeScan(std::span<const SpectrumTrace::Point> points, const LimitTable& limits,
+                          int line, const std::vector<double>& rowPlaces, const ScanRange& range) {
+    ScanAgainstLine s;
+    LimitWalk walk(limits, line);
+    // The points, in rising frequency, a stretch of the limit at a time.
+    for (std::size_t i = 0; i < points.size();) {
+        const float f = points[i].freq;
+        const LimitStretch stretch = walk.StretchAt(f);
+        std::size_t end = i + 1;
+        if (!stretch.single)
+            end = static_cast<std::size_t>(
+                std::lower_bound(
+                    points.begin() + static_cast<std::ptrdiff_t>(end), points.end(), stretch.below,
+                    [](const SpectrumTrace::Point& p, float g) { return p.freq < g; }) -
+                points.begin());
+        const std::span<const SpectrumTrace::Point> run = points.subspan(i, end - i);
+        switch (stretch.kind) {
+        case LimitStretch::None:
+            break;
+        case LimitStretch::Level:
+            TakeLevel(s, run, stretch.level, rowPlaces, range);
+            break;
+        case LimitStretch::Slope:
+            for (const auto& point : run)
+                Take(s, point, stretch.At(point.freq), rowPlaces, range);
+            break;
+        case LimitStretch::Unsorted:
+            for (const auto& point : run)
+                Take(s, point, walk.At(point.freq), rowPlaces, range);
+            break;
+        }
+        i = end;
+    }
+    return s;
 }
 
 // A scan of millions of points is judged in parts on the processors there are: a pass

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corrections/CorrectionTable.h"
 #include "corrections/LimitLookup.h"
 #include "judgement/Judgement.h"
 #include "judgement/JudgementText.h"
@@ -318,49 +319,82 @@ TEST(Judgement, TheLimitIsNamedWithItsSource) {
               "--limit CISPR32B-CE; the file's own lines Flat not used");
 }
 
-// A scan of a million points is judged in parts on several threads: the parts join into
-// what one pass over the points gives, the worst of equals at the lowest frequency.
-TEST(Judgement, AScanJudgedInPartsIsJudgedAsInOnePass) {
-    DataStore store = FlatLimits();
-    store.mainDetector = MainDetector::Peak;
-    constexpr int kPoints = 1'000'000;
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> level(0.0f, 42.0f);
-    const std::span<SpectrumTrace::Point> room = store.scanTrace.BeginAppend(kPoints);
-    for (int i = 0; i < kPoints; ++i)
-        room[i] = {0.5f + 0.0001f * static_cast<float>(i), level(random)};
-    // Two points of the same worst margin, far apart: the lower one is the worst.
-    room[300'000].level = 45.0f;
-    room[900'000].level = 45.0f;
-    store.scanTrace.EndAppend(room.size(), true);
-    store.finalTests.rows[0].push_back({60.0f, 30.0f});
-
-    // One pass, the lookup at every point.
-    std::size_t compared = 0, overNotMeasured = 0;
-    double worst = -1e9;
-    float worstFreq = 0;
-    const double within = kMeasuredWithin * std::log(double(room[kPoints - 1].freq) / room[0].freq);
-    for (const auto& p : store.scanTrace.Points()) {
-        const double limit = LookupLimit(store.limits, p.freq, kQpLine);
-        if (!(limit > 0))
-            continue;
-        ++compared;
-        const double margin = p.level - limit;
-        if (margin > worst) {
-            worst = margin;
-            worstFreq = p.freq;
-        }
-        if (ListedAboveZero(margin) && std::abs(std::log(p.freq / 60.0)) > within)
-            ++overNotMeasured;
+LimitTable ShippedLimits(const char* name) {
+    LimitTable t{};
+    const auto points =
+        ReadCorrectionTable(std::string(RAVUR_RESOURCES_DIR) + "/sysdata/" + name + ".lmt");
+    EXPECT_TRUE(points.has_value());
+    for (std::size_t i = 0; points && i < points->size(); ++i) {
+        t.limitFreq[i] = (*points)[i].freq;
+        t.limitLevel[i] = (*points)[i].level;
     }
-    const Judgement j = JudgeMeasurement(store);
-    EXPECT_EQ(j.scan[0].compared, compared);
-    EXPECT_EQ(j.scan[0].margin, worst);
-    EXPECT_EQ(j.scan[0].freq, worstFreq);
-    EXPECT_EQ(j.scan[0].freq, room[300'000].freq);
-    EXPECT_EQ(j.scan[0].overNotMeasured, overNotMeasured);
-    EXPECT_EQ(j.scan[0].notMeasuredFreq, room[300'000].freq);
-    EXPECT_EQ(j.verdict, VerdictKind::Unknown);
+    return t;
+}
+
+// A scan of a million points is judged in parts on several threads, a stretch of the
+// limit at a time: the parts join into what one pass of the lookup at every point gives,
+// on a flat limit, on the shipped one of slopes and steps (the scan reaching beyond it
+// at both ends) and on a table whose frequencies cannot be sorted.
+TEST(Judgement, AScanJudgedInPartsIsJudgedAsInOnePass) {
+    LimitTable unsorted = ShippedLimits("CISPR32B-CE");
+    unsorted.limitFreq[20] = NAN;
+    const struct {
+        const char* what;
+        LimitTable limits;
+        float from, to, low, high; // the sweep and its levels
+    } cases[] = {
+        {"flat", FlatLimits().limits, 0.5f, 100.5f, 0.0f, 42.0f},
+        {"slopes and steps", ShippedLimits("CISPR32B-CE"), 0.1f, 40.0f, 20.0f, 67.0f},
+        {"unsorted", unsorted, 0.1f, 40.0f, 20.0f, 67.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataStore store;
+        store.limits = c.limits;
+        store.mainDetector = MainDetector::Peak;
+        constexpr int kPoints = 1'000'000;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> level(c.low, c.high);
+        const std::span<SpectrumTrace::Point> room = store.scanTrace.BeginAppend(kPoints);
+        for (int i = 0; i < kPoints; ++i)
+            room[i] = {c.from * std::pow(c.to / c.from, static_cast<float>(i) / (kPoints - 1)),
+                       level(random)};
+        // Two points of the same worst margin, far apart: the lower one is the worst.
+        room[300'000].level = c.high + 20;
+        room[900'000].level = c.high + 20;
+        store.scanTrace.EndAppend(room.size(), true);
+        store.finalTests.rows[0].push_back({room[600'000].freq, 30.0f});
+
+        // One pass, the lookup at every point.
+        ScanAgainstLine want;
+        const double within = kMeasuredWithin * std::log(double(c.to) / c.from);
+        const double measured = std::log(double(room[600'000].freq));
+        for (const auto& p : store.scanTrace.Points()) {
+            const double limit = LookupLimit(store.limits, p.freq, kQpLine);
+            if (!(limit > 0) || !std::isfinite(limit))
+                continue;
+            const double margin = p.level - limit;
+            if (want.compared++ == 0 || margin > want.margin) {
+                want.margin = margin;
+                want.freq = p.freq;
+            }
+            if (ListedAboveZero(margin) && std::abs(std::log(double(p.freq)) - measured) > within &&
+                (want.overNotMeasured++ == 0 || margin > want.notMeasuredMargin)) {
+                want.notMeasuredMargin = margin;
+                want.notMeasuredFreq = p.freq;
+            }
+        }
+        const ScanAgainstLine& got = JudgeMeasurement(store).scan[0];
+        EXPECT_EQ(got.compared, want.compared);
+        EXPECT_EQ(got.margin, want.margin);
+        EXPECT_EQ(got.freq, want.freq);
+        EXPECT_EQ(got.overNotMeasured, want.overNotMeasured);
+        EXPECT_EQ(got.notMeasuredMargin, want.notMeasuredMargin);
+        EXPECT_EQ(got.notMeasuredFreq, want.notMeasuredFreq);
+        if (std::string(c.what) == "flat") {
+            EXPECT_EQ(got.freq, room[300'000].freq);
+        }
+    }
 }
 
 } // namespace
