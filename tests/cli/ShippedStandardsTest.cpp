@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -102,21 +101,6 @@ Ran RunProgram(const std::string& program, const std::string& folder,
     return run;
 }
 
-// Every file and folder under `top`, with its size and time of change, to tell that
-// nothing was written.
-std::map<std::string, std::string> Snapshot(const std::string& top) {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top, ec)) {
-        struct stat info {};
-        ::lstat(e.path().c_str(), &info);
-        files[e.path().string()] = std::to_string(info.st_size) + " " +
-                                   std::to_string(info.st_mtim.tv_sec) + "." +
-                                   std::to_string(info.st_mtim.tv_nsec);
-    }
-    return files;
-}
-
 TEST(CommandLineFolder, AFreshInstallationJudgesByTheShippedStandardsAndWritesNothing) {
     TempDir dir;
     // The folders as the program tells them: with links resolved.
@@ -146,8 +130,8 @@ TEST(CommandLineFolder, AFreshInstallationJudgesByTheShippedStandardsAndWritesNo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto before = Snapshot(tree);
-        const auto shippedBefore = Snapshot(c.shipped + "/sysdata");
+        const auto before = FolderSnapshot(tree);
+        const auto shippedBefore = FolderSnapshot(c.shipped + "/sysdata");
         const std::vector<std::string> shippedFolder = FilesIn(c.shipped);
 
         Ran run = RunProgram(c.program, empty, {"--check", "--limit", "CISPR32B-CE", sample}, home,
@@ -165,8 +149,8 @@ TEST(CommandLineFolder, AFreshInstallationJudgesByTheShippedStandardsAndWritesNo
                                "/ravur: no sysdata, " + c.shipped + ": no such limit standard)" +
                                kInit + "\n");
 
-        EXPECT_EQ(Snapshot(tree), before);
-        EXPECT_EQ(Snapshot(c.shipped + "/sysdata"), shippedBefore);
+        EXPECT_EQ(FolderSnapshot(tree), before);
+        EXPECT_EQ(FolderSnapshot(c.shipped + "/sysdata"), shippedBefore);
         EXPECT_EQ(FilesIn(c.shipped), shippedFolder);
         EXPECT_FALSE(FileExists(c.shipped + "/sysdata/param.bin"));
         EXPECT_TRUE(FilesIn(empty).empty());

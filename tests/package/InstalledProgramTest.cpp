@@ -98,23 +98,6 @@ bool StartWindow(const Folders& f, const std::string& folder, const std::string&
     return Check(written, "the window started in " + folder + " wrote no " + param);
 }
 
-// Every file of the test but the program's output, with its size and time of change,
-// to tell that nothing was written.
-std::map<std::string, std::string> Snapshot(const Folders& f) {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(f.top, ec)) {
-        if (e.path().string().rfind(f.logs, 0) == 0)
-            continue;
-        struct stat info {};
-        ::lstat(e.path().c_str(), &info);
-        files[e.path().string()] = std::to_string(info.st_size) + " " +
-                                   std::to_string(info.st_mtim.tv_sec) + "." +
-                                   std::to_string(info.st_mtim.tv_nsec);
-    }
-    return files;
-}
-
 bool IsEmptyFolder(const std::string& folder) {
     std::error_code ec;
     return fs::is_directory(folder, ec) && fs::is_empty(folder, ec);
@@ -160,14 +143,14 @@ bool FirstStartPreparesAndUsesTheUsersFolder(const Folders& f) {
                     "with XDG_DATA_HOME set, nothing is made in ~/.local/share");
 
     // Now the command line reads the user's folder, and writes nothing.
-    const std::map<std::string, std::string> before = Snapshot(f);
+    const std::map<std::string, std::string> before = FolderSnapshot(f.top, f.logs);
     r = Run(f, f.empty, {"--info", "--limit", "CISPR32B-CE", f.sample});
     ok &= Check(r.status == 0 &&
                     r.out.find("limit name: CISPR32B-CE\nlimit points: 42\n") != std::string::npos,
                 "--limit reads the standard of the user's folder: " + r.out + r.err);
     r = Run(f, f.empty, {"--check", "--json", f.sample});
     ok &= Check(r.status == 3, "--check: " + r.out + r.err);
-    ok &= Check(Snapshot(f) == before, "the command line wrote a file");
+    ok &= Check(FolderSnapshot(f.top, f.logs) == before, "the command line wrote a file");
 
     // A folder with sysdata is the working folder, for the command line and the window:
     // its standards and settings, not the user's.

@@ -142,6 +142,23 @@ int WaitForProgram(int child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::map<std::string, std::string> FolderSnapshot(const std::string& top,
+                                                  const std::string& leaveOut) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e :
+         std::filesystem::recursive_directory_iterator(top, ec)) {
+        if (!leaveOut.empty() && e.path().string().rfind(leaveOut, 0) == 0)
+            continue;
+        struct stat info {};
+        ::lstat(e.path().c_str(), &info);
+        files[e.path().string()] = std::to_string(info.st_size) + " " +
+                                   std::to_string(info.st_mtim.tv_sec) + "." +
+                                   std::to_string(info.st_mtim.tv_nsec);
+    }
+    return files;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,11 @@ int StartProgram(const std::vector<std::string>& argv, const std::vector<std::st
                  const std::string& folder, const std::string& logs);
 // Waits for a started program: its exit status, or 128 and the signal that ended it.
 int WaitForProgram(int child);
+
+// Every file and folder under `top` but those under `leaveOut` (when given), with its
+// size and time of change: two snapshots that are equal tell that nothing was written.
+std::map<std::string, std::string> FolderSnapshot(const std::string& top,
+                                                  const std::string& leaveOut = {});
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
